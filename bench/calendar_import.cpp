@@ -56,7 +56,7 @@ int main(int argc, char **argv)
     DataSet econom;
     TableSchemas::openEconom(econom, dir.appDir());
     CalendarImport import(&econom, fakes.services());
-    import.setUtcOffsetHours(3);
+    import.setEarlierOffsetHours(3);
     const CalendarMerge::Outcome first = import.importDocument(document); // the first start of the week
     const int events = int(FeedReader::read(document).size());
 

@@ -18,7 +18,7 @@ int main(int argc, char **argv)
 
     ClockFaceInputs in;
     in.localNow = QDateTime(QDate(2026, 3, 5), QTime(14, 28, 30));
-    in.utcOffsetHours = 3;
+    in.sessions = SessionBoard::sessionsAtOffset(3 * 60);
     in.activeOnly = true;
     in.centreNames = SessionBoard::defaultNames();
     in.highlight = QColor(0x30, 0x8C, 0xC6);

@@ -24,6 +24,7 @@
 #include "app/WindowShape.h"
 #include "calendar/CalendarImport.h"
 #include "calendar/CalendarPanel.h"
+#include "calendar/CalendarRefresh.h"
 #include "calendar/NewsAlerts.h"
 #include "clock/ClockFaceView.h"
 #include "clock/ClockTicker.h"
@@ -110,6 +111,7 @@ struct MainWindow::Parts
     std::unique_ptr<AlarmTimer> scheduler;
     PowerCountdown countdown{&power};
     std::unique_ptr<CalendarImport> calendarImport;
+    std::unique_ptr<CalendarRefresh> calendarRefresh;
     std::unique_ptr<UpdateCheck> update;
     std::unique_ptr<NewsAlerts> newsAlerts;
     // The browser engine is loaded when the first web view is made, never at start-up.
@@ -574,12 +576,18 @@ void MainWindow::importCalendar()
     auto &calendar = m_parts->calendarImport;
     calendar = std::make_unique<CalendarImport>(&m_parts->econom, m_services);
     calendar->setFeedUrl(m_parts->addresses.feed());
-    calendar->setUtcOffsetHours(m_values.utcOffsetHours);
+    calendar->setEarlierOffsetHours(m_values.utcOffsetHours);
     calendar->setReportFailure([this](const QString &text) {
         reportFailure(text);
     });
-    AfterFirstPaint::run(this, [calendar = calendar.get()] {
-        calendar->importCalendar();
+    // Imported again while the program runs: at a new day and every few hours.
+    auto &refresh = m_parts->calendarRefresh;
+    refresh = std::make_unique<CalendarRefresh>(*calendar, *m_services.clock);
+    if (m_calendarPanel)
+        connect(refresh.get(), &CalendarRefresh::updated, m_calendarPanel, &CalendarPanel::setLastUpdated);
+    AfterFirstPaint::run(this, [refresh = refresh.get()] {
+        refresh->importNow();
+        refresh->start();
     });
 }
 

@@ -52,14 +52,16 @@ CalendarMerge::Outcome CalendarImport::importDocument(const QByteArray &document
     const FeedEvents events = FeedReader::read(document); // throws: nothing changed
     if (!m_econom || !m_econom->isActive())
         throw Failure(QStringLiteral("the calendar table is not open"));
-    const CalendarMerge::Outcome outcome
-        = CalendarMerge::merge(*m_econom, events, m_utcOffsetHours, m_services.clock->today());
-    qInfo().noquote() << QStringLiteral("Veltrane: calendar feed: %1 events, %2 new rows, %3 past rows removed%4")
-                             .arg(events.size())
-                             .arg(outcome.inserted)
-                             .arg(outcome.removed)
-                             .arg(outcome.stoppedBy.isEmpty() ? QString()
-                                                              : QStringLiteral(", stopped by ") + outcome.stoppedBy);
+    const CalendarMerge::Outcome outcome = CalendarMerge::merge(
+        *m_econom, events, {m_services.clock->timeZone(), m_earlierOffsetHours}, m_services.clock->today());
+    qInfo().noquote() << QStringLiteral("Veltrane: calendar feed: %1 events, %2 new rows, %3 rows set to the right "
+                                        "time, %4 past rows removed")
+                                 .arg(events.size())
+                                 .arg(outcome.inserted)
+                                 .arg(outcome.corrected)
+                                 .arg(outcome.removed)
+                             + (outcome.stoppedBy.isEmpty() ? QString()
+                                                            : QStringLiteral(", stopped by ") + outcome.stoppedBy);
     if (outcome.changed()) {
         try {
             m_econom->saveToFile();

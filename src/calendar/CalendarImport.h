@@ -15,7 +15,7 @@ class DataSet;
 /*
  *   CalendarImport calendar(&econom, services);
  *   calendar.setFeedUrl(addresses.feed());
- *   calendar.setUtcOffsetHours(values.utcOffsetHours);
+ *   calendar.setEarlierOffsetHours(values.utcOffsetHours);
  *   calendar.setReportFailure(...);        // only for a table file that cannot be written
  *   calendar.importCalendar();             // returns at once
  *
@@ -33,7 +33,9 @@ public:
 
     void setFeedUrl(const QUrl &url) { m_feedUrl = url; }
     QUrl feedUrl() const { return m_feedUrl; }
-    void setUtcOffsetHours(int hours) { m_utcOffsetHours = hours; }
+    /// `UtcOffsetHours`: the whole-hour standard offset rows of earlier versions were stored with; the merge
+    /// sets such rows right (local times themselves come from the clock's time zone).
+    void setEarlierOffsetHours(int hours) { m_earlierOffsetHours = hours; }
     void setReportFailure(std::function<void(const QString &)> report) { m_report = std::move(report); }
     FeedDownload &download() { return m_download; }
 
@@ -53,7 +55,7 @@ private:
     DataSet *m_econom;
     Services m_services;
     QUrl m_feedUrl;
-    int m_utcOffsetHours = 0;
+    int m_earlierOffsetHours = 0;
     std::function<void(const QString &)> m_report;
     FeedDownload m_download;
 };

@@ -3,6 +3,7 @@
 #include "platform/Failure.h"
 #include "store/DataSet.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 
 namespace {
@@ -97,7 +98,29 @@ QString CalendarMerge::impactWord(const QString &feedWord)
     return feedWord;
 }
 
-CalendarMerge::Outcome CalendarMerge::merge(DataSet &econom, const FeedEvents &events, int utcOffsetHours,
+CalendarMerge::LocalMoment CalendarMerge::localMoment(const QDate &utcDate, const FeedTime &utcTime,
+                                                      const QTimeZone &zone)
+{
+    if (!utcTime.hasClock)
+        return {utcDate, utcTime.time};
+    // The zone's own rules at the event's instant: daylight saving and half-hour zones included.
+    const QDateTime local = QDateTime(utcDate, utcTime.time, QTimeZone::utc()).toTimeZone(zone);
+    return {local.date(), local.time()};
+}
+
+CalendarMerge::LocalMoment CalendarMerge::wholeHourMoment(const QDate &utcDate, const FeedTime &utcTime,
+                                                          int offsetHours)
+{
+    if (!utcTime.hasClock)
+        return {utcDate, utcTime.time};
+    // Whole minutes of the day, moved by the offset; the date follows across midnight either way.
+    const int minutes = utcTime.time.hour() * 60 + utcTime.time.minute() + offsetHours * 60;
+    const int days = minutes >= 0 ? minutes / 1440 : -((-minutes + 1439) / 1440);
+    const int inDay = minutes - days * 1440;
+    return {utcDate.addDays(days), QTime(inDay / 60, inDay % 60)};
+}
+
+CalendarMerge::Outcome CalendarMerge::merge(DataSet &econom, const FeedEvents &events, const LocalTimes &times,
                                             const QDate &today)
 {
     Outcome out;
@@ -124,35 +147,53 @@ CalendarMerge::Outcome CalendarMerge::merge(DataSet &econom, const FeedEvents &e
             out.stoppedBy = QStringLiteral("unreadable time \"%1\" of event %2").arg(e.time.left(40)).arg(i + 1);
             break;
         }
-        QDate date = *utcDate;
-        QTime time = utcTime->time;
-        if (utcTime->hasClock) {
-            // Whole minutes of the day, moved by the offset; the date follows across midnight either way.
-            const int minutes = time.hour() * 60 + time.minute() + utcOffsetHours * 60;
-            const int days = minutes >= 0 ? minutes / 1440 : -((-minutes + 1439) / 1440);
-            const int inDay = minutes - days * 1440;
-            date = date.addDays(days);
-            time = QTime(inDay / 60, inDay % 60);
-        }
+        const LocalMoment local = localMoment(*utcDate, *utcTime, times.zone);
+        const LocalMoment earlier = wholeHourMoment(*utcDate, *utcTime, times.earlierOffsetHours);
 
         try {
             ControlsDisabled suspended(econom);
             const QString title = asStored(econom, cTitle, e.title);
             const QString country = asStored(econom, cCountry, e.country);
-            bool present = false;
+            auto sameEvent = [&](int r, const QDate &date) {
+                return econom.valueAt(r, cDate).toDate() == date && econom.valueAt(r, cTitle).toString() == title
+                       && econom.valueAt(r, cCountry).toString() == country;
+            };
             const int rows = econom.rowCount();
-            for (int r = 0; r < rows && !present; ++r) {
-                present = econom.valueAt(r, cDate).toDate() == date && econom.valueAt(r, cTitle).toString() == title
-                          && econom.valueAt(r, cCountry).toString() == country;
+            int present = -1;
+            for (int r = 0; r < rows && present < 0; ++r)
+                present = sameEvent(r, local.date) ? r : -1;
+            // A row that an import by the whole-hour standard offset stored: found by that rule's date and time
+            // and moved to the right ones, so the week is not listed twice.
+            int stale = -1;
+            if (earlier != local) {
+                const auto atEarlierTime = [&](int r) {
+                    return sameEvent(r, earlier.date) && econom.valueAt(r, cTime).toTime() == earlier.time;
+                };
+                if (present >= 0)
+                    stale = atEarlierTime(present) ? present : -1;
+                for (int r = 0; r < rows && present < 0 && stale < 0; ++r)
+                    stale = atEarlierTime(r) ? r : -1;
             }
-            // A row dated before today would go again in the clean-up below: it is not put in at all.
-            if (!present && date >= today) {
+            if (stale >= 0) {
+                econom.moveTo(stale);
+                econom.edit();
+                try {
+                    econom.setValue(cDate, local.date);
+                    econom.setValue(cTime, local.time);
+                    econom.post();
+                } catch (...) {
+                    econom.cancel();
+                    throw;
+                }
+                ++out.corrected;
+            } else if (present < 0 && local.date >= today) {
+                // A row dated before today would go again in the clean-up below: it is not put in at all.
                 econom.insert();
                 try {
                     econom.setValue(cTitle, e.title);
                     econom.setValue(cCountry, e.country);
-                    econom.setValue(cDate, date);
-                    econom.setValue(cTime, time);
+                    econom.setValue(cDate, local.date);
+                    econom.setValue(cTime, local.time);
                     econom.setValue(cImpact, impactWord(e.impact));
                     econom.setValue(cForecast, e.forecast);
                     econom.setValue(cPrevious, e.previous);

@@ -167,6 +167,16 @@ QPixmap CalendarPanel::importancePicture(const QString &impact)
     return {};
 }
 
+void CalendarPanel::setLastUpdated(const QDateTime &when)
+{
+    m_grid->setToolTip(lastUpdatedText(when));
+}
+
+QString CalendarPanel::lastUpdatedText(const QDateTime &when) const
+{
+    return QStringLiteral("Обновлено: %1 %2").arg(dateText(when.date()), timeText(when.time()));
+}
+
 QDateTime CalendarPanel::now() const
 {
     return m_clock ? m_clock->localNow() : QDateTime::currentDateTime();

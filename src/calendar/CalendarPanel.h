@@ -47,6 +47,11 @@ public:
     /// The importance picture of an impact word (one, two or three red squares), null for any other word.
     static QPixmap importancePicture(const QString &impact);
 
+    /// The grid's tooltip tells when the table was last brought up to date with the feed.
+    void setLastUpdated(const QDateTime &when);
+    /// "Обновлено: <date> <time>" in the clock's formats.
+    QString lastUpdatedText(const QDateTime &when) const;
+
     QDateTime now() const;
     QString dateText(const QDate &date) const;
     QString timeText(const QTime &time) const;

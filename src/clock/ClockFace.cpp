@@ -111,8 +111,8 @@ void ClockFace::ShowClock(QPainter &painter, int height, const ClockFaceInputs &
     }
     writeOpaque(painter, metrics, 462, 3, QStringLiteral("24"), hour == 23 ? Yellow : White, Navy);
 
-    SessionBoard::paint(painter, in.utcOffsetHours, hour * 60 + CurrentMinute(in.localNow), in.activeOnly,
-                        in.centreNames, in.highlight);
+    SessionBoard::paint(painter, in.sessions, hour * 60 + CurrentMinute(in.localNow), in.activeOnly, in.centreNames,
+                        in.highlight);
 
     // The marker: a white line with a black one on its left, from the ruler down to the banner strip.
     const int x = markerX(in.localNow.time());
@@ -151,7 +151,7 @@ bool ClockFace::sameDrawing(const ClockFaceInputs &a, const ClockFaceInputs &b)
     const QTime ta = a.localNow.time();
     const QTime tb = b.localNow.time();
     return markerX(ta) == markerX(tb) && ta.hour() == tb.hour() && ta.minute() == tb.minute()
-           && a.utcOffsetHours == b.utcOffsetHours && a.activeOnly == b.activeOnly && a.centreNames == b.centreNames
+           && a.sessions == b.sessions && a.activeOnly == b.activeOnly && a.centreNames == b.centreNames
            && a.highlight == b.highlight;
 }
 
@@ -164,8 +164,9 @@ ClockFaceInputs ClockFace::inputsNow() const
 {
     ClockFaceInputs in;
     in.localNow = m_clock.localNow();
-    // Read anew at every drawing: a change of the system's zone shows at the next redraw.
-    in.utcOffsetHours = SessionBoard::utcOffsetHours(m_clock.standardOffsetSeconds());
+    // Read anew at every drawing: a clock change, here or at a centre, and a change of the system's zone show at
+    // the next redraw.
+    in.sessions = SessionBoard::sessionsAt(m_clock.utcNow(), m_clock.timeZone());
     in.activeOnly = m_activeOnly;
     in.centreNames = m_names;
     in.highlight = highlight();

@@ -1,6 +1,8 @@
 // The clock face of the main window's surface: the 24-hour ruler, the session board, the time marker and edges.
 #pragma once
 
+#include "clock/SessionBoard.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QObject>
@@ -15,8 +17,9 @@ class QPainter;
 struct ClockFaceInputs
 {
     QDateTime localNow;
-    /// `UtcOffsetHours` as read for this drawing: the standard offset in whole hours, without daylight saving.
-    int utcOffsetHours = 0;
+    /// Where the centres' sessions lie in the local day at this drawing's moment: by the offset the clock uses
+    /// then, and each centre's own daylight saving then.
+    SessionBoard::Sessions sessions{};
     /// Option `N9` "Только активные рынки": closed centres are drawn grey.
     bool activeOnly = true;
     /// Centre names in table order, from the interface language.
@@ -66,9 +69,9 @@ public:
     void stop();
     bool isActive() const { return m_timer.isActive(); }
 
-    /// The inputs of a drawing made now: the clock read now and the offset read anew.
+    /// The inputs of a drawing made now: the clock read now and the zones' rules read anew.
     ClockFaceInputs inputsNow() const;
-    /// Whether two sets of inputs draw the same picture: the same marker, hour, minute, offset, option, names
+    /// Whether two sets of inputs draw the same picture: the same marker, hour, minute, sessions, option, names
     /// and highlight (the seconds alone change nothing that is drawn).
     static bool sameDrawing(const ClockFaceInputs &a, const ClockFaceInputs &b);
     /// Whether a drawing made now would differ from the last whole drawing (true before the first one).

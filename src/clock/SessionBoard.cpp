@@ -3,30 +3,31 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTimeZone>
 
 namespace {
 
 constexpr int MinutesPerDay = 24 * 60;
 
-// Hours are UTC; the table order is the drawing order, so a later centre on a shared row paints over an
-// earlier one where they touch.
+// Hours are UTC in the centre's standard time; the table order is the drawing order, so a later centre on a
+// shared row paints over an earlier one where they touch.
 const std::array<SessionCentre, SessionBoard::CentreCount> Centres{{
-    {"Wellington", u"Веллингтон", 1, 21, 5, 0, 0},
-    {"Sydney", u"Сидней", 2, 22, 6, 0, 0},
-    {"Tokyo", u"Токио", 3, 0, 8, 0, 0},
-    {"Singapore", u"Сингапур", 5, 1, 9, 0, 0},
-    {"HongKong", u"Гонконг", 4, 1, 9, 0, 0},
-    {"Shanghai", u"Шанхай", 9, 1, 7, 30, 0},
-    {"Frankfurkt", u"Франкфуркт", 1, 5, 13, 0, 0},
-    {"Moscow", u"Москва", 8, 5, 13, 0, 30},
-    {"London", u"Лондон", 2, 6, 14, 0, 0},
-    {"Zurich", u"Цюрих", 6, 5, 13, 0, 0},
-    {"Paris", u"Париж", 7, 5, 13, 0, 0},
-    {"Riyadh", u"Эр-Рияд", 3, 8, 12, 0, 30},
-    {"NewYork", u"Нью-Йорк", 4, 12, 20, 0, 0},
-    {"Chicago", u"Чикаго", 3, 13, 21, 0, 0},
-    {"LosAngeles", u"Лос-Анжелес", 5, 15, 23, 0, 0},
-    {"Johannesburg", u"Йоханнесбург", 9, 7, 15, 0, 0},
+    {"Wellington", u"Веллингтон", "Pacific/Auckland", 1, 21, 5, 0, 0},
+    {"Sydney", u"Сидней", "Australia/Sydney", 2, 22, 6, 0, 0},
+    {"Tokyo", u"Токио", "Asia/Tokyo", 3, 0, 8, 0, 0},
+    {"Singapore", u"Сингапур", "Asia/Singapore", 5, 1, 9, 0, 0},
+    {"HongKong", u"Гонконг", "Asia/Hong_Kong", 4, 1, 9, 0, 0},
+    {"Shanghai", u"Шанхай", "Asia/Shanghai", 9, 1, 7, 30, 0},
+    {"Frankfurkt", u"Франкфуркт", "Europe/Berlin", 1, 5, 13, 0, 0},
+    {"Moscow", u"Москва", "Europe/Moscow", 8, 5, 13, 0, 30},
+    {"London", u"Лондон", "Europe/London", 2, 6, 14, 0, 0},
+    {"Zurich", u"Цюрих", "Europe/Zurich", 6, 5, 13, 0, 0},
+    {"Paris", u"Париж", "Europe/Paris", 7, 5, 13, 0, 0},
+    {"Riyadh", u"Эр-Рияд", "Asia/Riyadh", 3, 8, 12, 0, 30},
+    {"NewYork", u"Нью-Йорк", "America/New_York", 4, 12, 20, 0, 0},
+    {"Chicago", u"Чикаго", "America/Chicago", 3, 13, 21, 0, 0},
+    {"LosAngeles", u"Лос-Анжелес", "America/Los_Angeles", 5, 15, 23, 0, 0},
+    {"Johannesburg", u"Йоханнесбург", "Africa/Johannesburg", 9, 7, 15, 0, 0},
 }};
 
 int positiveModulo(int value, int divisor)
@@ -100,10 +101,11 @@ int SessionBoard::utcOffsetHours(int standardOffsetSeconds)
     return standardOffsetSeconds / 3600;
 }
 
-LocalSession SessionBoard::localSession(const SessionCentre &centre, int offsetHours)
+LocalSession SessionBoard::localSession(const SessionCentre &centre, int offsetMinutes, int centreDaylightMinutes)
 {
-    int open = (offsetHours + centre.openHour) * 60 + centre.openExtraMinutes;
-    int close = (offsetHours + centre.closeHour) * 60 + centre.closeExtraMinutes;
+    const int shift = offsetMinutes - centreDaylightMinutes;
+    int open = centre.openHour * 60 + centre.openExtraMinutes + shift;
+    int close = centre.closeHour * 60 + centre.closeExtraMinutes + shift;
     // The opening lies in [0, 24:00); the closing in (0, 24:00], so a close at local midnight counts as 24:00.
     // A modulo rather than a single shift keeps any offset inside the day.
     open = positiveModulo(open, MinutesPerDay);
@@ -122,6 +124,33 @@ LocalSession SessionBoard::localSession(const SessionCentre &centre, int offsetH
     return s;
 }
 
+SessionBoard::Sessions SessionBoard::sessionsAt(const QDateTime &moment, const QTimeZone &userZone)
+{
+    // The centres' zones are read from the zone database once; their rules answer every later moment.
+    static const std::array<QTimeZone, CentreCount> zones = [] {
+        std::array<QTimeZone, CentreCount> z;
+        for (int i = 0; i < CentreCount; ++i)
+            z[i] = QTimeZone(QByteArray(Centres[i].zone));
+        return z;
+    }();
+    const int offsetMinutes = userZone.offsetFromUtc(moment) / 60;
+    Sessions sessions;
+    for (int i = 0; i < CentreCount; ++i) {
+        // A zone the database does not know keeps the table's hours all year.
+        const int daylight = zones[i].isValid() ? zones[i].daylightTimeOffset(moment) / 60 : 0;
+        sessions[i] = localSession(Centres[i], offsetMinutes, daylight);
+    }
+    return sessions;
+}
+
+SessionBoard::Sessions SessionBoard::sessionsAtOffset(int offsetMinutes)
+{
+    Sessions sessions;
+    for (int i = 0; i < CentreCount; ++i)
+        sessions[i] = localSession(Centres[i], offsetMinutes);
+    return sessions;
+}
+
 QColor SessionBoard::rowColour(int row, const QColor &highlight)
 {
     switch (row) {
@@ -138,8 +167,8 @@ QColor SessionBoard::rowColour(int row, const QColor &highlight)
     }
 }
 
-void SessionBoard::paint(QPainter &painter, int offsetHours, int nowMinute, bool activeOnly, const QStringList &names,
-                         const QColor &highlight)
+void SessionBoard::paint(QPainter &painter, const Sessions &sessions, int nowMinute, bool activeOnly,
+                         const QStringList &names, const QColor &highlight)
 {
     static const QColor Grey(0x80, 0x80, 0x80);
     static const QColor Silver(0xC0, 0xC0, 0xC0);
@@ -152,7 +181,7 @@ void SessionBoard::paint(QPainter &painter, int offsetHours, int nowMinute, bool
     for (int i = 0; i < CentreCount; ++i) {
         const SessionCentre &centre = Centres[i];
         const QString name = i < names.size() ? names.at(i) : QString::fromUtf16(centre.defaultName);
-        const LocalSession session = localSession(centre, offsetHours);
+        const LocalSession &session = sessions[i];
 
         QColor brush = rowColour(centre.row, highlight);
         QColor text = White;

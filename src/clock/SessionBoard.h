@@ -6,14 +6,19 @@
 #include <QStringList>
 #include <array>
 
+class QDateTime;
 class QPainter;
+class QTimeZone;
 
-/// One financial centre of the board; hours are UTC, the extra minutes belong to the opening or the closing.
+/// One financial centre of the board. Its hours are UTC while the centre keeps its own standard time; when its
+/// zone keeps daylight saving, the session keeps its local hours and so starts and ends that much earlier in
+/// UTC. The extra minutes belong to the opening or the closing.
 struct SessionCentre
 {
     const char *key; ///< language-file key of its name
     const char16_t *defaultName;
-    int row; ///< 1..9, top to bottom
+    const char *zone; ///< IANA zone whose daylight saving the centre follows
+    int row;          ///< 1..9, top to bottom
     int openHour;
     int closeHour;
     int openExtraMinutes;
@@ -38,6 +43,7 @@ struct LocalSession
 
     /// Start included, end excluded, compared in whole minutes.
     bool isOpenAt(int minuteOfDay) const;
+    bool operator==(const LocalSession &) const = default;
 };
 
 class SessionBoard
@@ -45,6 +51,8 @@ class SessionBoard
 public:
     static constexpr int CentreCount = 16;
     static constexpr int RowCount = 9;
+    /// The sixteen centres' local sessions, in table order.
+    using Sessions = std::array<LocalSession, CentreCount>;
 
     /// The fixed table, in drawing order.
     static const std::array<SessionCentre, CentreCount> &centres();
@@ -54,8 +62,14 @@ public:
     /// `UtcOffsetHours`: a standard offset in seconds east of UTC as whole hours, truncated toward zero.
     static int utcOffsetHours(int standardOffsetSeconds);
 
-    /// The centre's local intervals for a local standard offset in whole hours.
-    static LocalSession localSession(const SessionCentre &centre, int offsetHours);
+    /// The centre's local intervals for the user's full offset from UTC in minutes (daylight saving included),
+    /// with the centre's own daylight-saving shift in minutes (its session that much earlier in UTC).
+    static LocalSession localSession(const SessionCentre &centre, int offsetMinutes, int centreDaylightMinutes = 0);
+    /// Every centre at a moment: the user's offset that `userZone` has then, and each centre's daylight saving
+    /// then, from the system's zone database.
+    static Sessions sessionsAt(const QDateTime &moment, const QTimeZone &userZone);
+    /// Every centre for a fixed offset in minutes, no centre keeping daylight saving.
+    static Sessions sessionsAtOffset(int offsetMinutes);
 
     /// Colour of a row (1..9); row 8 takes the platform's selection highlight.
     static QColor rowColour(int row, const QColor &highlight);
@@ -63,8 +77,8 @@ public:
     /// `ShowBirja`: draws the sixteen centres in table order. `names` are the centre names in table order
     /// (missing entries fall back to the Russian defaults; an empty name draws a bar without a label).
     /// With `activeOnly` (option `N9`) the centres closed at `nowMinute` are grey with silver names.
-    static void paint(QPainter &painter, int offsetHours, int nowMinute, bool activeOnly, const QStringList &names,
-                      const QColor &highlight);
+    static void paint(QPainter &painter, const Sessions &sessions, int nowMinute, bool activeOnly,
+                      const QStringList &names, const QColor &highlight);
 
     /// Left x of a bar or name position for a minute of the day (20 pixels per hour).
     static int xOfMinute(int minute) { return minute / 3; }

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QTime>
+#include <QTimeZone>
 
 class Clock
 {
@@ -16,6 +17,8 @@ public:
     virtual QDateTime utcNow() const = 0;
     /// The zone's standard offset from UTC in seconds east of Greenwich, without daylight saving.
     virtual int standardOffsetSeconds() const = 0;
+    /// The user's time zone, whose rules turn any UTC moment into the local time the clock shows then.
+    virtual QTimeZone timeZone() const = 0;
     /// The user's short date format as a QDate format string (ru_RU: "dd.MM.yyyy").
     virtual QString shortDateFormat() const = 0;
     /// The user's long time format as a QTime format string, without a zone (ru_RU: "HH:mm:ss").

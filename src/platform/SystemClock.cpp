@@ -21,6 +21,15 @@ int SystemClock::standardOffsetSeconds() const
     return static_cast<int>(-timezone);
 }
 
+QTimeZone SystemClock::timeZone() const
+{
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    if (zone.isValid())
+        return zone;
+    // No zone database entry for the system's zone: the offset the clock shows now, fixed.
+    return QTimeZone(QDateTime::currentDateTime().offsetFromUtc());
+}
+
 static QString withoutZone(QString format)
 {
     // Qt's long formats end with the zone ("t"); the clock line shows the time alone.

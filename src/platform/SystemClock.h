@@ -9,6 +9,7 @@ public:
     QDateTime localNow() const override;
     QDateTime utcNow() const override;
     int standardOffsetSeconds() const override;
+    QTimeZone timeZone() const override;
     QString shortDateFormat() const override;
     QString longTimeFormat() const override;
 };

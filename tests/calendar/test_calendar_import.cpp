@@ -119,7 +119,8 @@ private slots:
                 return LoopbackHttpServer::replyUntilClose(200, "OK", body);
             return LoopbackHttpServer::reply(200, "OK", body, {{"Content-Type", "text/xml"}});
         });
-        f.calendar->setUtcOffsetHours(offset);
+        f.fakes.clock.setOffsetSeconds(offset * 3600);
+        f.calendar->setEarlierOffsetHours(offset);
 
         QCOMPARE(f.run(), QString());
         // The network layer may ask again when a server closes the connection as it answers.
@@ -210,7 +211,7 @@ private slots:
                 return LoopbackHttpServer::reply(301, "Moved", {}, {{"Location", "/archive/this-week.xml"}});
             return LoopbackHttpServer::reply(200, "OK", body);
         });
-        f.calendar->setUtcOffsetHours(3);
+        f.calendar->setEarlierOffsetHours(3);
         QCOMPARE(f.run(), QString());
         QCOMPARE(f.server.requests().size(), 2);
         QCOMPARE(f.econom.rowCount(), 90);

@@ -180,7 +180,7 @@ private slots:
         int inserted = 0;
         CalendarMerge::Outcome outcome;
         for (int i = 0; i < runs; ++i) {
-            outcome = CalendarMerge::merge(econom, feed, offset, today);
+            outcome = CalendarMerge::merge(econom, feed, {QTimeZone(offset * 3600), offset}, today);
             inserted += outcome.inserted;
         }
         QCOMPARE(rows(econom), after);
@@ -190,6 +190,120 @@ private slots:
             QCOMPARE(outcome.inserted, 0);
         else
             QCOMPARE(inserted, int(after.size() - before.size() + outcome.removed));
+    }
+
+    // The user's zone at the event's own instant: the weeks around each clock change, an event on each side of
+    // it, half-hour and 45-minute zones, and events that cross local midnight.
+    void localTimes_data()
+    {
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<QString>("utc");   // "yyyy-MM-dd HH:mm" as the feed gives it
+        QTest::addColumn<QString>("local"); // "yyyy-MM-dd HH:mm" as the table stores it
+
+        const QList<std::array<const char *, 4>> cases{{
+            {"New York, the day before spring-forward", "America/New_York", "2026-03-07 12:30", "2026-03-07 07:30"},
+            {"New York, last minute of standard time", "America/New_York", "2026-03-08 06:59", "2026-03-08 01:59"},
+            {"New York, first minute of summer time", "America/New_York", "2026-03-08 07:00", "2026-03-08 03:00"},
+            {"New York, the day after spring-forward", "America/New_York", "2026-03-09 12:30", "2026-03-09 08:30"},
+            {"New York, summer, over local midnight", "America/New_York", "2026-07-10 03:00", "2026-07-09 23:00"},
+            {"New York, fall-back, first 1:30", "America/New_York", "2026-11-01 05:30", "2026-11-01 01:30"},
+            {"New York, fall-back, second 1:30", "America/New_York", "2026-11-01 06:30", "2026-11-01 01:30"},
+            {"New York, the day after fall-back", "America/New_York", "2026-11-02 12:30", "2026-11-02 07:30"},
+            {"London, before spring-forward", "Europe/London", "2026-03-29 00:30", "2026-03-29 00:30"},
+            {"London, after spring-forward", "Europe/London", "2026-03-29 01:30", "2026-03-29 02:30"},
+            {"London, summer", "Europe/London", "2026-07-15 12:30", "2026-07-15 13:30"},
+            {"London, before fall-back", "Europe/London", "2026-10-25 00:30", "2026-10-25 01:30"},
+            {"London, after fall-back", "Europe/London", "2026-10-25 01:30", "2026-10-25 01:30"},
+            {"London, winter", "Europe/London", "2026-12-14 23:30", "2026-12-14 23:30"},
+            {"Sydney, southern summer, next day", "Australia/Sydney", "2026-01-14 22:00", "2026-01-15 09:00"},
+            {"Sydney, before fall-back", "Australia/Sydney", "2026-04-04 15:30", "2026-04-05 02:30"},
+            {"Sydney, after fall-back", "Australia/Sydney", "2026-04-04 16:30", "2026-04-05 02:30"},
+            {"Sydney, southern winter", "Australia/Sydney", "2026-07-14 22:00", "2026-07-15 08:00"},
+            {"Sydney, before spring-forward", "Australia/Sydney", "2026-10-03 15:30", "2026-10-04 01:30"},
+            {"Sydney, after spring-forward", "Australia/Sydney", "2026-10-03 16:30", "2026-10-04 03:30"},
+            {"Kolkata, half hour", "Asia/Kolkata", "2026-07-15 12:30", "2026-07-15 18:00"},
+            {"Kolkata, over midnight", "Asia/Kolkata", "2026-01-15 20:00", "2026-01-16 01:30"},
+            {"Kathmandu, 45 minutes", "Asia/Kathmandu", "2026-07-15 12:30", "2026-07-15 18:15"},
+            {"Kathmandu, over midnight", "Asia/Kathmandu", "2026-07-15 18:30", "2026-07-16 00:15"},
+            {"Moscow, summer, over midnight", "Europe/Moscow", "2026-07-15 22:00", "2026-07-16 01:00"},
+            {"Moscow, winter", "Europe/Moscow", "2026-01-15 12:30", "2026-01-15 15:30"},
+            {"UTC", "UTC", "2026-07-15 12:30", "2026-07-15 12:30"},
+        }};
+        for (const auto &c : cases)
+            QTest::newRow(c[0]) << QString::fromLatin1(c[1]) << QString::fromLatin1(c[2]) << QString::fromLatin1(c[3]);
+    }
+    void localTimes()
+    {
+        QFETCH(QString, zone);
+        QFETCH(QString, utc);
+        QFETCH(QString, local);
+        const QTimeZone tz(zone.toLatin1());
+        QVERIFY2(tz.isValid(), qPrintable(zone + " is not in the system's zone database"));
+        const QDateTime u = QDateTime::fromString(utc, QStringLiteral("yyyy-MM-dd HH:mm"));
+        const auto moment = CalendarMerge::localMoment(u.date(), {u.time(), true}, tz);
+        QCOMPARE(QDateTime(moment.date, moment.time).toString(QStringLiteral("yyyy-MM-dd HH:mm")), local);
+        // A feed day without a clock time stays on its own date at midnight, whatever the zone.
+        const auto allDay = CalendarMerge::localMoment(u.date(), {QTime(0, 0), false}, tz);
+        QCOMPARE(allDay.date, u.date());
+        QCOMPARE(allDay.time, QTime(0, 0));
+    }
+
+    // Rows that earlier versions stored at the whole-hour standard offset are set right by the next import of
+    // the same week, not listed twice; other rows keep the rule that a row already there is left alone.
+    void earlierRowsSetRight_data()
+    {
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<int>("earlierOffset");
+        QTest::addColumn<Rows>("before");
+        QTest::addColumn<FeedEvents>("feed");
+        QTest::addColumn<Rows>("after");
+        QTest::addColumn<int>("corrected");
+
+        const FeedEvent filler = ev("F", "07-20-2026", "All Day");
+        const QString fillerRow = "F|USD|2026-07-20|00:00|Высокий|1.0%|0.9%";
+        QTest::newRow("New York summer: 7:30 becomes 8:30")
+            << "America/New_York" << -5 << Rows{"A|USD|2026-07-09|07:30|Высокий|old|old"}
+            << FeedEvents{ev("A", "07-09-2026", "12:30pm"), filler}
+            << Rows{fillerRow, "A|USD|2026-07-09|08:30|Высокий|old|old"} << 1;
+        QTest::newRow("New York summer: moved over midnight to the next day")
+            << "America/New_York" << -5 << Rows{"A|USD|2026-07-09|23:30|Высокий|1.0%|0.9%"}
+            << FeedEvents{ev("A", "07-10-2026", "4:30am"), filler}
+            << Rows{fillerRow, "A|USD|2026-07-10|00:30|Высокий|1.0%|0.9%"} << 1;
+        QTest::newRow("Kolkata: the lost half hour comes back")
+            << "Asia/Kolkata" << 5 << Rows{"A|INR|2026-07-09|17:30|Высокий|1.0%|0.9%"}
+            << FeedEvents{ev("A", "07-09-2026", "12:30pm", "High", "INR"), filler}
+            << Rows{fillerRow, "A|INR|2026-07-09|18:00|Высокий|1.0%|0.9%"} << 1;
+        QTest::newRow("a row at another time on the right day stays as it is")
+            << "America/New_York" << -5 << Rows{"A|USD|2026-07-09|09:00|Высокий|1.0%|0.9%"}
+            << FeedEvents{ev("A", "07-09-2026", "12:30pm"), filler}
+            << Rows{fillerRow, "A|USD|2026-07-09|09:00|Высокий|1.0%|0.9%"} << 0;
+        QTest::newRow("New York winter: both rules agree, nothing to set right")
+            << "America/New_York" << -5 << Rows{"A|USD|2026-12-09|07:30|Высокий|1.0%|0.9%"}
+            << FeedEvents{ev("A", "12-09-2026", "12:30pm"), ev("F", "12-20-2026", "All Day")}
+            << Rows{"F|USD|2026-12-20|00:00|Высокий|1.0%|0.9%", "A|USD|2026-12-09|07:30|Высокий|1.0%|0.9%"} << 0;
+    }
+    void earlierRowsSetRight()
+    {
+        QFETCH(QString, zone);
+        QFETCH(int, earlierOffset);
+        QFETCH(Rows, before);
+        QFETCH(FeedEvents, feed);
+        QFETCH(Rows, after);
+        QFETCH(int, corrected);
+
+        DataSet econom;
+        openInMemory(econom);
+        for (const QString &row : before)
+            addRow(econom, row);
+        const CalendarMerge::LocalTimes times{QTimeZone(zone.toLatin1()), earlierOffset};
+        const auto first = CalendarMerge::merge(econom, feed, times, QDate(2026, 7, 1));
+        QCOMPARE(first.corrected, corrected);
+        QCOMPARE(first.inserted, 1); // the filler alone
+        QCOMPARE(rows(econom), after);
+        // A second import of the same week finds everything in place.
+        const auto second = CalendarMerge::merge(econom, feed, times, QDate(2026, 7, 1));
+        QCOMPARE(second.corrected + second.inserted, 0);
+        QCOMPARE(rows(econom), after);
     }
 
     void times_data()

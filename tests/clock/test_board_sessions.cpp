@@ -1,7 +1,9 @@
 // The session board's arithmetic: local intervals of each centre, the open test and the offset rule.
 #include "clock/SessionBoard.h"
 
+#include <QDateTime>
 #include <QTest>
+#include <QTimeZone>
 
 namespace {
 
@@ -32,6 +34,8 @@ private slots:
     void offsetHours_data();
     void offsetHours();
     void namesFollowTheTableOrder();
+    void sessionsFollowEveryZonesClock_data();
+    void sessionsFollowEveryZonesClock();
 };
 
 void TestBoardSessions::localIntervals_data()
@@ -72,7 +76,7 @@ void TestBoardSessions::localIntervals()
     QFETCH(bool, twoParts);
     QFETCH(int, secondEnd);
 
-    const LocalSession s = SessionBoard::localSession(centre(key.toLatin1().constData()), offset);
+    const LocalSession s = SessionBoard::localSession(centre(key.toLatin1().constData()), offset * 60);
     QCOMPARE(s.first, (SessionInterval{firstStart, firstEnd}));
     QCOMPARE(s.twoParts, twoParts);
     if (twoParts)
@@ -109,7 +113,7 @@ void TestBoardSessions::openTest()
     QFETCH(QString, key);
     QFETCH(int, minute);
     QFETCH(bool, open);
-    QCOMPARE(SessionBoard::localSession(centre(key.toLatin1().constData()), offset).isOpenAt(minute), open);
+    QCOMPARE(SessionBoard::localSession(centre(key.toLatin1().constData()), offset * 60).isOpenAt(minute), open);
 }
 
 void TestBoardSessions::everyOffsetCoversExactlyTheTradingHours()
@@ -121,7 +125,7 @@ void TestBoardSessions::everyOffsetCoversExactlyTheTradingHours()
             const int open = (c.openHour + offset) * 60 + c.openExtraMinutes;
             const int close = (c.closeHour + offset) * 60 + c.closeExtraMinutes;
             const int length = positiveModulo(close - open, 1440);
-            const LocalSession s = SessionBoard::localSession(c, offset);
+            const LocalSession s = SessionBoard::localSession(c, offset * 60);
             const QByteArray where = QByteArray(c.key) + " at offset " + QByteArray::number(offset);
             QVERIFY2(s.first.startMinute >= 0 && s.first.startMinute < s.first.endMinute && s.first.endMinute <= 1440,
                      where);
@@ -172,6 +176,68 @@ void TestBoardSessions::namesFollowTheTableOrder()
     QCOMPARE(SessionBoard::centres()[7].row, 8);
     QCOMPARE(keys.last(), QStringLiteral("Johannesburg"));
     QCOMPARE(names.last(), QStringLiteral("Йоханнесбург"));
+}
+
+void TestBoardSessions::sessionsFollowEveryZonesClock_data()
+{
+    QTest::addColumn<QString>("userZone");
+    QTest::addColumn<QString>("utc");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected"); // "start end" or "start 1440 0 end" in local minutes
+
+    // A centre keeps its own local hours all year (London 6:00-14:00 London time, Sydney 8:00-16:00 Sydney
+    // time), so in UTC it moves with its own daylight saving, on its own dates; the user's offset is the full
+    // one the clock shows at that moment, half hours included.
+    const QList<std::array<const char *, 5>> cases{{
+        {"New York summer: New York 7:00-15:00", "America/New_York", "2026-07-15 12:00", "NewYork", "420 900"},
+        {"New York summer: London", "America/New_York", "2026-07-15 12:00", "London", "60 540"},
+        {"New York summer: Sydney in its winter", "America/New_York", "2026-07-15 12:00", "Sydney", "1080 1440 0 120"},
+        {"New York, US summer before Europe's", "America/New_York", "2026-03-15 12:00", "London", "120 600"},
+        {"New York winter: Sydney in its summer", "America/New_York", "2026-03-05 12:00", "Sydney", "960 1440"},
+        {"London summer: London 6:00-14:00", "Europe/London", "2026-07-15 12:00", "London", "360 840"},
+        {"London winter: London 6:00-14:00", "Europe/London", "2026-12-15 12:00", "London", "360 840"},
+        {"London, US summer begun, UK not", "Europe/London", "2026-03-15 12:00", "NewYork", "660 1140"},
+        {"London summer: New York", "Europe/London", "2026-07-15 12:00", "NewYork", "720 1200"},
+        {"London, UK summer over, US not", "Europe/London", "2026-10-28 12:00", "NewYork", "660 1140"},
+        {"Sydney summer: Sydney 8:00-16:00", "Australia/Sydney", "2026-01-15 02:00", "Sydney", "480 960"},
+        {"Sydney winter: Sydney 8:00-16:00", "Australia/Sydney", "2026-07-15 02:00", "Sydney", "480 960"},
+        {"Sydney winter: London in its summer", "Australia/Sydney", "2026-07-15 02:00", "London", "900 1380"},
+        {"Kolkata: Tokyo on the half hour", "Asia/Kolkata", "2026-07-15 12:00", "Tokyo", "330 810"},
+        {"Kolkata: London in its summer", "Asia/Kolkata", "2026-07-15 12:00", "London", "630 1110"},
+        {"Kathmandu: Moscow with its half hour", "Asia/Kathmandu", "2026-01-15 12:00", "Moscow", "645 1155"},
+        {"Moscow summer: Frankfurt", "Europe/Moscow", "2026-07-15 12:00", "Frankfurkt", "420 900"},
+        {"UTC October: Wellington in its summer", "UTC", "2026-10-15 12:00", "Wellington", "1200 1440 0 240"},
+        {"UTC October: Sydney in its summer", "UTC", "2026-10-15 12:00", "Sydney", "1260 1440 0 300"},
+        {"UTC October: Chicago", "UTC", "2026-10-15 12:00", "Chicago", "720 1200"},
+        {"UTC October: Los Angeles", "UTC", "2026-10-15 12:00", "LosAngeles", "840 1320"},
+        {"UTC November: New York back on standard time", "UTC", "2026-11-05 12:00", "NewYork", "720 1200"},
+        {"UTC July: Johannesburg keeps no summer time", "UTC", "2026-07-15 12:00", "Johannesburg", "420 900"},
+    }};
+    for (const auto &c : cases)
+        QTest::newRow(c[0]) << QString::fromLatin1(c[1]) << QString::fromLatin1(c[2]) << QString::fromLatin1(c[3])
+                            << QString::fromLatin1(c[4]);
+}
+
+void TestBoardSessions::sessionsFollowEveryZonesClock()
+{
+    QFETCH(QString, userZone);
+    QFETCH(QString, utc);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+
+    const QTimeZone zone(userZone.toLatin1());
+    QVERIFY2(zone.isValid(), qPrintable(userZone + " is not in the system's zone database"));
+    QDateTime moment = QDateTime::fromString(utc, QStringLiteral("yyyy-MM-dd HH:mm"));
+    moment.setTimeZone(QTimeZone::utc());
+    const SessionBoard::Sessions sessions = SessionBoard::sessionsAt(moment, zone);
+    int index = 0;
+    while (qstrcmp(SessionBoard::centres()[index].key, key.toLatin1().constData()) != 0)
+        ++index;
+    const LocalSession &s = sessions[index];
+    QStringList parts{QString::number(s.first.startMinute), QString::number(s.first.endMinute)};
+    if (s.twoParts)
+        parts << QString::number(s.second.startMinute) << QString::number(s.second.endMinute);
+    QCOMPARE(parts.join(QLatin1Char(' ')), expected);
 }
 
 QTEST_GUILESS_MAIN(TestBoardSessions)

@@ -41,7 +41,7 @@ ClockFaceInputs inputsAt(const QTime &time, int offsetHours = 3, bool activeOnly
 {
     ClockFaceInputs in;
     in.localNow = QDateTime(QDate(2026, 3, 5), time);
-    in.utcOffsetHours = offsetHours;
+    in.sessions = SessionBoard::sessionsAtOffset(offsetHours * 60);
     in.activeOnly = activeOnly;
     in.centreNames = names;
     in.highlight = Highlight;
@@ -218,31 +218,37 @@ void TestClockFace::bars_data()
     QTest::addColumn<int>("x");
     QTest::addColumn<QString>("colour");
 
-    // +3: Wellington [0, 8), Sydney [1, 9), New York [15, 23).
+    // The view draws 5 March 2026: New Zealand and Australia keep summer time then (each session an hour
+    // earlier in UTC: Wellington from 20:00, Sydney from 21:00), no other centre does.
+    // +3: Wellington [23, 24) and [0, 7), Sydney [0, 8), London [9, 17), New York [15, 23).
     QTest::newRow("+3 Wellington from 0") << 3 * 3600 << 1 << 1 << "blue";
-    QTest::newRow("+3 before Sydney") << 3 * 3600 << 2 << 19 << "black";
-    QTest::newRow("+3 Sydney starts") << 3 * 3600 << 2 << 20 << "green";
+    QTest::newRow("+3 Sydney from 0 in its summer") << 3 * 3600 << 2 << 1 << "green";
+    QTest::newRow("+3 Sydney last pixel") << 3 * 3600 << 2 << 159 << "green";
+    QTest::newRow("+3 between Sydney and London") << 3 * 3600 << 2 << 160 << "black";
     QTest::newRow("+3 before New York") << 3 * 3600 << 4 << 299 << "black";
     QTest::newRow("+3 New York starts") << 3 * 3600 << 4 << 300 << "red";
     QTest::newRow("+3 New York last pixel") << 3 * 3600 << 4 << 459 << "red";
     QTest::newRow("+3 after New York") << 3 * 3600 << 4 << 460 << "black";
-    // -5: Wellington [16, 24) alone; Tokyo [19, 24) and [0, 3); Riyadh [3, 7.5).
-    QTest::newRow("-5 before Wellington") << -5 * 3600 << 1 << 319 << "black";
-    QTest::newRow("-5 Wellington starts") << -5 * 3600 << 1 << 320 << "blue";
-    QTest::newRow("-5 Wellington to the edge") << -5 * 3600 << 1 << 478 << "blue";
+    // -5: Wellington [15, 23) alone; Tokyo [19, 24) and [0, 3); Riyadh [3, 7.5).
+    QTest::newRow("-5 before Wellington") << -5 * 3600 << 1 << 299 << "black";
+    QTest::newRow("-5 Wellington starts") << -5 * 3600 << 1 << 300 << "blue";
+    QTest::newRow("-5 Wellington last pixel") << -5 * 3600 << 1 << 459 << "blue";
+    QTest::newRow("-5 after Wellington") << -5 * 3600 << 1 << 460 << "black";
     QTest::newRow("-5 Tokyo morning part") << -5 * 3600 << 3 << 59 << "fuchsia";
     QTest::newRow("-5 Riyadh last pixel") << -5 * 3600 << 3 << 149 << "fuchsia";
     QTest::newRow("-5 after Riyadh") << -5 * 3600 << 3 << 150 << "black";
     QTest::newRow("-5 before Tokyo evening") << -5 * 3600 << 3 << 379 << "black";
     QTest::newRow("-5 Tokyo evening part") << -5 * 3600 << 3 << 380 << "fuchsia";
-    // -6: Sydney [16, 24) alone.
-    QTest::newRow("-6 before Sydney") << -6 * 3600 << 2 << 319 << "black";
-    QTest::newRow("-6 Sydney starts") << -6 * 3600 << 2 << 320 << "green";
-    QTest::newRow("-6 Sydney to the edge") << -6 * 3600 << 2 << 478 << "green";
-    // 0: Wellington [21, 24) and [0, 5); Shanghai from x = 30; Moscow [5, 13.5) ends at x = 269.
-    QTest::newRow("0 before Wellington evening") << 0 << 1 << 419 << "black";
-    QTest::newRow("0 Wellington evening") << 0 << 1 << 420 << "blue";
-    QTest::newRow("0 Wellington morning") << 0 << 1 << 99 << "blue";
+    // -6: Sydney [15, 23) alone.
+    QTest::newRow("-6 before Sydney") << -6 * 3600 << 2 << 299 << "black";
+    QTest::newRow("-6 Sydney starts") << -6 * 3600 << 2 << 300 << "green";
+    QTest::newRow("-6 Sydney last pixel") << -6 * 3600 << 2 << 459 << "green";
+    QTest::newRow("-6 after Sydney") << -6 * 3600 << 2 << 460 << "black";
+    // 0: Wellington [20, 24) and [0, 4); Shanghai from x = 30; Moscow [5, 13.5) ends at x = 269.
+    QTest::newRow("0 before Wellington evening") << 0 << 1 << 399 << "black";
+    QTest::newRow("0 Wellington evening") << 0 << 1 << 400 << "blue";
+    QTest::newRow("0 Wellington morning") << 0 << 1 << 79 << "blue";
+    QTest::newRow("0 after Wellington morning") << 0 << 1 << 80 << "black";
     QTest::newRow("0 after Frankfurt") << 0 << 1 << 260 << "black";
     QTest::newRow("0 before Shanghai") << 0 << 9 << 29 << "black";
     QTest::newRow("0 Shanghai at 1:30") << 0 << 9 << 30 << "maroon";
@@ -253,15 +259,15 @@ void TestClockFace::bars_data()
     QTest::newRow("0 Zurich navy") << 0 << 6 << 150 << "navy";
     QTest::newRow("0 Paris purple") << 0 << 7 << 150 << "purple";
     QTest::newRow("0 Singapore teal") << 0 << 5 << 150 << "teal";
-    // +5:30 is taken as +5: Tokyo [5, 13), Riyadh [13, 17.5), Chicago [18, 24).
-    QTest::newRow("+5:30 before Tokyo") << 19800 << 3 << 99 << "black";
-    QTest::newRow("+5:30 Tokyo starts") << 19800 << 3 << 100 << "fuchsia";
-    QTest::newRow("+5:30 Riyadh last pixel") << 19800 << 3 << 349 << "fuchsia";
-    QTest::newRow("+5:30 after Riyadh") << 19800 << 3 << 350 << "black";
-    QTest::newRow("+5:30 Chicago starts") << 19800 << 3 << 360 << "fuchsia";
-    // -5:30 is taken as -5, toward zero.
-    QTest::newRow("-5:30 before Wellington") << -19800 << 1 << 300 << "black";
-    QTest::newRow("-5:30 Wellington") << -19800 << 1 << 320 << "blue";
+    // +5:30 keeps its half hour: Tokyo [5.5, 13.5), Riyadh [13.5, 18), Chicago [18.5, 24) and [0, 2.5).
+    QTest::newRow("+5:30 before Tokyo") << 19800 << 3 << 109 << "black";
+    QTest::newRow("+5:30 Tokyo starts") << 19800 << 3 << 110 << "fuchsia";
+    QTest::newRow("+5:30 Riyadh last pixel") << 19800 << 3 << 359 << "fuchsia";
+    QTest::newRow("+5:30 after Riyadh") << 19800 << 3 << 360 << "black";
+    QTest::newRow("+5:30 Chicago starts") << 19800 << 3 << 370 << "fuchsia";
+    // -5:30 too: Wellington [14.5, 22.5).
+    QTest::newRow("-5:30 before Wellington") << -19800 << 1 << 289 << "black";
+    QTest::newRow("-5:30 Wellington") << -19800 << 1 << 290 << "blue";
 }
 
 void TestClockFace::bars()
@@ -301,7 +307,7 @@ void TestClockFace::everyOffsetDrawsItsBarsWhereTheyBelong()
             for (const auto &c : SessionBoard::centres()) {
                 if (c.row != row)
                     continue;
-                const LocalSession s = SessionBoard::localSession(c, offset);
+                const LocalSession s = SessionBoard::localSession(c, offset * 60);
                 for (int x = 0; x < 480; ++x)
                     if (s.isOpenAt(x * 3))
                         expected[x] = SessionBoard::rowColour(row, Highlight);

@@ -41,13 +41,17 @@ ROW_COLOURS = {1: (0x00, 0x00, 0xFF), 2: (0x00, 0x80, 0x00), 3: (0xFF, 0x00, 0xF
                9: (0x80, 0x00, 0x00)}
 
 # (name key, row, opening hour UTC, closing hour UTC, minutes added to the opening, minutes added to the closing)
+# (name, row, open hour, close hour, extra open minutes, extra close minutes, zone): hours in UTC while the centre
+# keeps its standard time; in its own summer time the session keeps its local hours.
 CENTRES = [
-    ('Wellington', 1, 21, 5, 0, 0), ('Sydney', 2, 22, 6, 0, 0), ('Tokyo', 3, 0, 8, 0, 0),
-    ('Singapore', 5, 1, 9, 0, 0), ('HongKong', 4, 1, 9, 0, 0), ('Shanghai', 9, 1, 7, 30, 0),
-    ('Frankfurkt', 1, 5, 13, 0, 0), ('Moscow', 8, 5, 13, 0, 30), ('London', 2, 6, 14, 0, 0),
-    ('Zurich', 6, 5, 13, 0, 0), ('Paris', 7, 5, 13, 0, 0), ('Riyadh', 3, 8, 12, 0, 30),
-    ('NewYork', 4, 12, 20, 0, 0), ('Chicago', 3, 13, 21, 0, 0), ('LosAngeles', 5, 15, 23, 0, 0),
-    ('Johannesburg', 9, 7, 15, 0, 0),
+    ('Wellington', 1, 21, 5, 0, 0, 'Pacific/Auckland'), ('Sydney', 2, 22, 6, 0, 0, 'Australia/Sydney'),
+    ('Tokyo', 3, 0, 8, 0, 0, 'Asia/Tokyo'), ('Singapore', 5, 1, 9, 0, 0, 'Asia/Singapore'),
+    ('HongKong', 4, 1, 9, 0, 0, 'Asia/Hong_Kong'), ('Shanghai', 9, 1, 7, 30, 0, 'Asia/Shanghai'),
+    ('Frankfurkt', 1, 5, 13, 0, 0, 'Europe/Berlin'), ('Moscow', 8, 5, 13, 0, 30, 'Europe/Moscow'),
+    ('London', 2, 6, 14, 0, 0, 'Europe/London'), ('Zurich', 6, 5, 13, 0, 0, 'Europe/Zurich'),
+    ('Paris', 7, 5, 13, 0, 0, 'Europe/Paris'), ('Riyadh', 3, 8, 12, 0, 30, 'Asia/Riyadh'),
+    ('NewYork', 4, 12, 20, 0, 0, 'America/New_York'), ('Chicago', 3, 13, 21, 0, 0, 'America/Chicago'),
+    ('LosAngeles', 5, 15, 23, 0, 0, 'America/Los_Angeles'), ('Johannesburg', 9, 7, 15, 0, 0, 'Africa/Johannesburg'),
 ]
 
 
@@ -66,30 +70,29 @@ def marker_x(ms_since_midnight):
     return round_half_even(minutes * 20, 60)
 
 
-def local_sessions(offset_hours, now_minute):
-    """Each centre's local intervals in minutes, [(name, row, [(start, end), ...], open)], in drawing order."""
+def local_sessions(tz_name, local_moment, now_minute):
+    """Each centre's local intervals in minutes, [(name, row, [(start, end), ...], open)], in drawing order, for
+    a user in zone tz_name at a local moment (naive, in that zone)."""
+    import zoneinfo
+    user = local_moment.replace(tzinfo=zoneinfo.ZoneInfo(tz_name))
+    offset = int(user.utcoffset().total_seconds()) // 60
+    utc = user.astimezone(datetime.timezone.utc)
     result = []
-    for name, row, opens, closes, add_open, add_close in CENTRES:
-        o = (offset_hours + opens) * 60 + add_open
-        c = (offset_hours + closes) * 60 + add_close
-        if o < 0:
-            o += 1440
-        elif o >= 1440:
-            o -= 1440
-        if c <= 0:
-            c += 1440
-        elif c > 1440:
-            c -= 1440
+    for name, row, opens, closes, add_open, add_close, zone in CENTRES:
+        daylight = utc.astimezone(zoneinfo.ZoneInfo(zone)).dst() or datetime.timedelta(0)
+        shift = offset - int(daylight.total_seconds()) // 60
+        o = (opens * 60 + add_open + shift) % 1440
+        c = (closes * 60 + add_close + shift) % 1440 or 1440
         parts = [(o, c)] if o < c else [(o, 1440), (0, c)]
         is_open = any(start <= now_minute < end for start, end in parts)
         result.append((name, row, parts, is_open))
     return result
 
 
-def row_pixels(offset_hours, now_minute, active_only=True):
+def row_pixels(tz_name, local_moment, now_minute, active_only=True):
     """Expected bar colour of every x (0..479) on each row 1..9, None where no bar lies; later centres paint over."""
     rows = {r: [None] * 480 for r in range(1, 10)}
-    for _name, row, parts, is_open in local_sessions(offset_hours, now_minute):
+    for _name, row, parts, is_open in local_sessions(tz_name, local_moment, now_minute):
         colour = ROW_COLOURS[row] if is_open or not active_only else GREY
         for start, end in parts:
             # A part [a, b) of the day covers x = 20a up to 20b - 1; in minutes 20 px per 60 min.
@@ -110,15 +113,6 @@ def ruler_label_box(n):
         return 462, 3, 14, 15
     x = 20 * (n - 1) + 6 if n < 10 else 20 * (n - 1) + 2
     return x, 3, 20 * n - x, 15
-
-
-def utc_offset_hours(tz_name, moment):
-    """Standard (not daylight) offset of a zone in whole hours toward zero, as the program reads it."""
-    import zoneinfo
-    zone = zoneinfo.ZoneInfo(tz_name)
-    local = moment.replace(tzinfo=zone)
-    standard = local.utcoffset() - (local.dst() or datetime.timedelta(0))
-    return int(standard.total_seconds() / 3600)
 
 
 # ---------------------------------------------------------------------------------------------------------------

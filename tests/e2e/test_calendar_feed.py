@@ -62,7 +62,7 @@ def calendar_rows(folder):
     db = sqlite3.connect(f'file:{folder.file("econom.cds")}?mode=ro', uri=True)
     try:
         return db.execute('SELECT title, country, date, time, impact, forecast, previous FROM econom '
-                          'ORDER BY date DESC, time DESC').fetchall()
+                          'ORDER BY date DESC, time DESC, title DESC').fetchall()
     finally:
         db.close()
 
@@ -92,12 +92,12 @@ class CalendarFeedTest(e2e.VeltraneTestCase):
 
     def test_a_real_week_in_two_time_zones(self):
         cases = [
-            # zone, rows, newest row, oldest row (the week's times are UTC; the standard offset is applied)
+            # zone, rows, newest row, oldest row (the week's times are UTC; the zone's rules at each release apply)
             ('Europe/Moscow', 90, ('PPI y/y', 'CNY', '2025-05-10', '04:30:00', 'Средний', '-2.7%', '-2.5%'),
              ('Bank Holiday', 'JPY', '2025-05-05', '02:00:00', 'Выходной', None, None)),
-            # Summer time in New York does not count: -5, and the rows before Monday are gone.
-            ('America/New_York', 87, ('PPI y/y', 'CNY', '2025-05-09', '20:30:00', 'Средний', '-2.7%', '-2.5%'),
-             ('CPI m/m', 'CHF', '2025-05-05', '01:30:00', 'Высокий', '0.2%', '0.0%')),
+            # New York keeps summer time in May: -4, and the rows before Monday are gone.
+            ('America/New_York', 87, ('PPI y/y', 'CNY', '2025-05-09', '21:30:00', 'Средний', '-2.7%', '-2.5%'),
+             ('CPI m/m', 'CHF', '2025-05-05', '02:30:00', 'Высокий', '0.2%', '0.0%')),
         ]
         for zone, count, newest, oldest in cases:
             with self.subTest(zone=zone):
@@ -110,10 +110,10 @@ class CalendarFeedTest(e2e.VeltraneTestCase):
                 self.assertEqual(len(rows), count)
                 self.assertEqual(rows[0], newest)
                 self.assertEqual(rows[-1], oldest)
-                # 13:00 UTC on Monday in the zone's standard time.
+                # 14:00 UTC on Monday: 17:00 in Moscow, 10:00 in New York's summer time.
                 ism = [r for r in rows if r[0] == 'ISM Services PMI']
                 self.assertEqual(len(ism), 1)
-                self.assertEqual(ism[0][2:5], ('2025-05-05', '17:00:00' if zone == 'Europe/Moscow' else '09:00:00',
+                self.assertEqual(ism[0][2:5], ('2025-05-05', '17:00:00' if zone == 'Europe/Moscow' else '10:00:00',
                                                'Высокий'))
                 self.assertEqual(prog.terminate(timeout=60), 0)
                 self.assertEqual(calendar_rows(self.folder), rows)
@@ -140,6 +140,38 @@ class CalendarFeedTest(e2e.VeltraneTestCase):
         e2e.wait_until(lambda: self.desk.windows(name='^Информация$'), 30, what='the alert box')
         self.assertEqual(prog.output().count('news alert:'), 1)
         self.assertEqual(prog.terminate(timeout=60), 0)
+
+    def test_a_summer_release_in_new_york_is_announced_at_its_own_time(self):
+        # Unemployment Claims come at 12:30 UTC on Thursday: 8:30 in New York's summer time. The alert is due at
+        # 8:15, a minute after the clock starts; a time taken from the standard offset would have put it at 7:15.
+        prog = self.desk.start_program(self.folder, tz='America/New_York', faketime='@2025-05-08 08:14:20',
+                                       env={'NO_FAKE_STAT': '1'}, wrap=feed_wrap(self.document, self.log))
+        prog.wait_main_window(timeout=90)
+        self.imported(prog)
+        claims = [r for r in calendar_rows(self.folder) if r[0] == 'Unemployment Claims']
+        self.assertEqual([r[2:4] for r in claims], [('2025-05-08', '08:30:00')])
+        m = prog.wait_output(r'news alert: (.*)', timeout=90)
+        self.assertTrue(m.group(1).startswith('До события 15 минут:'), m.group(1))
+        self.assertEqual(prog.terminate(timeout=60), 0)
+
+    def test_rows_stored_at_the_standard_offset_are_set_right(self):
+        # A table written by an earlier version, at New York's standard offset (-5) in a summer week: the next
+        # import moves its rows to the right times instead of listing the week twice.
+        prog = self.start('America/New_York')
+        self.imported(prog)
+        self.assertEqual(prog.terminate(timeout=60), 0)
+        right = calendar_rows(self.folder)
+        db = sqlite3.connect(self.folder.file('econom.cds'))
+        db.execute("UPDATE econom SET time = time(time, '-1 hour') WHERE time >= '01:00:00'")
+        db.commit()
+        db.close()
+
+        prog = self.start('America/New_York')
+        m = prog.wait_output(r'calendar feed: \d+ events, (\d+) new rows, (\d+) rows set to the right time',
+                             timeout=60)
+        self.assertEqual(m.group(1), '0')
+        self.assertEqual(prog.terminate(timeout=60), 0)
+        self.assertEqual(calendar_rows(self.folder), right)
 
     def test_offline_nothing_is_asked_and_old_rows_stay(self):
         prog = self.start('Europe/Moscow')

@@ -22,8 +22,10 @@ class ClockFaceTest(e2e.VeltraneTestCase):
     # (label, zone, start of the faked clock, clock speed, N9 "only active markets")
     # 14:28:30.000 is the tie case: 868.5 minutes rounds to 868 (ties to even), so the marker stands at 289,
     # not 290; the clock runs at a hundredth of real speed so the face is painted well inside that half second.
-    # 23:39: both "23" and "24" yellow. New York in March (standard time, offset -5): Wellington wraps to a single
-    # interval [16, 24) and Tokyo is split into [19, 24) and [0, 3). With N9 off no bar is grey.
+    # 23:39: both "23" and "24" yellow. On 5 March New Zealand and Australia keep summer time, so Wellington and
+    # Sydney open an hour earlier in UTC than in their winter. New York in March (standard time, offset -5):
+    # Wellington lies in [15, 23) and Tokyo is split into [19, 24) and [0, 3). New York in July (summer time,
+    # offset -4): the New York session is 7:00-15:00 local, and London's [1, 9). With N9 off no bar is grey.
     # The other clocks run at a tenth of real speed: a slow start cannot carry the face into the next minute.
     CASES = [
         ('Moscow 14:28:30, tie rounds to even', 'Europe/Moscow', datetime.datetime(2026, 3, 5, 14, 28, 30), 0.01,
@@ -31,6 +33,8 @@ class ClockFaceTest(e2e.VeltraneTestCase):
         ('Moscow 23:39, "23" and "24" yellow', 'Europe/Moscow', datetime.datetime(2026, 3, 5, 23, 39, 0), 0.1,
          True),
         ('New York 09:29, offset -5', 'America/New_York', datetime.datetime(2026, 3, 5, 9, 29, 0), 0.1,
+         True),
+        ('New York 07:59 in summer, offset -4', 'America/New_York', datetime.datetime(2026, 7, 15, 7, 59, 0), 0.1,
          True),
         ('Moscow 09:29, N9 off', 'Europe/Moscow', datetime.datetime(2026, 3, 5, 9, 29, 0), 0.1,
          False),
@@ -105,8 +109,7 @@ class ClockFaceTest(e2e.VeltraneTestCase):
             wrong.append(f'ruler: yellow labels {sorted(yellow_seen)}, expected {sorted(yellow_expected)}')
 
         # Session bars: the middle of every run of one expected colour on each row (grey when closed).
-        offset = ex.utc_offset_hours(zone, start)
-        rows = ex.row_pixels(offset, now_minute, active_only=active_only)
+        rows = ex.row_pixels(zone, start, now_minute, active_only=active_only)
         for row, line in rows.items():
             y = ex.bar_sample_y(row)
             x = 2

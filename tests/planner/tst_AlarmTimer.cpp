@@ -8,6 +8,7 @@
 #include "TableQuery.h"
 
 #include <QSignalSpy>
+#include <QTimeZone>
 #include <QtTest>
 
 namespace {
@@ -146,6 +147,69 @@ private slots:
         QCOMPARE(f.momentOf(id), at(6, 9, 0));
         f.scheduler.scan();
         QCOMPARE(f.reminder.shows, 2);
+    }
+
+    // The planner keeps wall-clock moments. Walked through a real New York night scan by scan: an event in the
+    // hour that spring-forward skips fires once, at the first scan after the gap (3:00); an event in the hour
+    // that fall-back repeats fires once, in the first pass of that hour, and a repeating event moves on by the
+    // wall clock, so the repeated hour brings no second firing.
+    void clockChangeNightsFireOnce_data()
+    {
+        QTest::addColumn<QDateTime>("moment");   // New York wall clock
+        QTest::addColumn<int>("repeatUnit");     // -1 for a one-off, else RepeatValueName (0 min ... 3 month)
+        QTest::addColumn<QDateTime>("walkFrom"); // UTC
+        QTest::addColumn<QStringList>("fired");  // "yyyy-MM-dd HH:mm:ss offset-hours"
+
+        const QTimeZone ny("America/New_York");
+        const auto wall = [&ny](int mo, int d, int h, int mi) {
+            return QDateTime(QDate(2026, mo, d), QTime(h, mi), ny);
+        };
+        const QDateTime springNight(QDate(2026, 3, 8), QTime(5, 0), QTimeZone::utc());
+        const QDateTime fallNight(QDate(2026, 11, 1), QTime(4, 0), QTimeZone::utc());
+        QTest::newRow("spring-forward, one-off at 2:30")
+            << wall(3, 8, 2, 30) << -1 << springNight << QStringList{"2026-03-08 03:00:00 -4"};
+        QTest::newRow("spring-forward, daily at 2:30")
+            << wall(3, 8, 2, 30) << 2 << springNight << QStringList{"2026-03-08 03:00:00 -4"};
+        QTest::newRow("spring-forward, hourly from 0:30")
+            << wall(3, 8, 0, 30) << 1 << springNight
+            << QStringList{"2026-03-08 00:30:00 -5", "2026-03-08 01:30:00 -5", "2026-03-08 03:00:00 -4",
+                           "2026-03-08 03:30:00 -4", "2026-03-08 04:30:00 -4"};
+        QTest::newRow("fall-back, one-off at 1:30")
+            << wall(11, 1, 1, 30) << -1 << fallNight << QStringList{"2026-11-01 01:30:00 -4"};
+        QTest::newRow("fall-back, daily at 1:30")
+            << wall(11, 1, 1, 30) << 2 << fallNight << QStringList{"2026-11-01 01:30:00 -4"};
+        QTest::newRow("fall-back, hourly from 0:30")
+            << wall(11, 1, 0, 30) << 1 << fallNight
+            << QStringList{"2026-11-01 00:30:00 -4", "2026-11-01 01:30:00 -4", "2026-11-01 02:30:00 -5"};
+    }
+    void clockChangeNightsFireOnce()
+    {
+        QFETCH(QDateTime, moment);
+        QFETCH(int, repeatUnit);
+        QFETCH(QDateTime, walkFrom);
+        QFETCH(QStringList, fired);
+        QVERIFY2(moment.timeZone().isValid(), "America/New_York is not in the system's zone database");
+
+        PlannerFixture f(walkFrom.toTimeZone(moment.timeZone()));
+        PlannerEvent e = PlannerFixture::event(0, QDateTime(moment.date(), moment.time()), QStringLiteral("Ночь"));
+        if (repeatUnit >= 0)
+            e = PlannerFixture::repeating(e, repeatUnit, 0);
+        const int id = f.add(e);
+        QStringList seen;
+        // Four hours of scans, ten seconds apart, as the scheduler's timer makes them.
+        for (QDateTime utc = walkFrom; utc < walkFrom.addSecs(4 * 3600); utc = utc.addSecs(10)) {
+            const QDateTime local = utc.toTimeZone(moment.timeZone());
+            f.fakes.clock.setLocal(local);
+            const int before = f.reminder.shows;
+            f.scheduler.scan();
+            if (f.reminder.shows == before)
+                continue;
+            seen << local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss "))
+                        + QString::number(local.offsetFromUtc() / 3600);
+            f.scheduler.closeReminder(id);
+            f.reminder.open = false;
+        }
+        QCOMPARE(seen, fired);
     }
 
     void halfHourlyReminderMissedForDaysLandsOnItsGrid()

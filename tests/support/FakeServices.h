@@ -28,11 +28,17 @@ public:
     QDateTime localNow() const override { return m_local; }
     QDateTime utcNow() const override
     {
+        if (m_zone.isValid())
+            return QDateTime(m_local.date(), m_local.time(), m_zone).toUTC();
         QDateTime u = m_local.addSecs(-(m_offset + m_dst));
         u.setTimeZone(QTimeZone::utc());
         return u;
     }
     int standardOffsetSeconds() const override { return m_offset; }
+    /// A fixed offset (standard plus daylight) unless a real zone was set.
+    QTimeZone timeZone() const override { return m_zone.isValid() ? m_zone : QTimeZone(m_offset + m_dst); }
+    /// A real zone: the local time set is read in it, and utcNow() follows its rules.
+    void setTimeZone(const QTimeZone &zone) { m_zone = zone; }
     QString shortDateFormat() const override { return m_dateFormat; }
     QString longTimeFormat() const override { return m_timeFormat; }
 
@@ -52,6 +58,7 @@ private:
     QDateTime m_local;
     int m_offset;
     int m_dst = 0;
+    QTimeZone m_zone;
     QString m_dateFormat = QStringLiteral("dd.MM.yyyy");
     QString m_timeFormat = QStringLiteral("H:mm:ss");
 };
