@@ -1,10 +1,14 @@
 #include "app/DataBackup.h"
 
+#include "app/DataBackupJournal.h"
+
 #include "files/SafeFile.h"
 #include "platform/Failure.h"
 #include "platform/Prompts.h"
 #include "store/TableFileCopy.h"
+#include "store/TableSchemas.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +28,11 @@ const QString kRestoreQuestion = QStringLiteral("Вы действительно
 const QString kBackupDone = QStringLiteral("Резервное копирование успешно выполнено");
 const QString kRestoreDone = QStringLiteral("Данные успешно восстановлены из копии. Старые файлы сохранены в каталоге "
                                             "программы с расширением *.old\nПрограмма будет перезапущена");
+
+// The files of the program's data, each by its own name: a backup and a restore carry these and nothing else, so
+// that no other file (a set-aside note, a copy the user made) can travel into the program folder over one kept there.
+const char *const kDataFiles[]
+    = {"alarm.cds", "econom.cds", "phone.cds", "note1.rtf", "note2.rtf", "note3.rtf", "note4.rtf"};
 
 // The files a restore keeps beside the program under their set-aside names, in the order they are moved.
 const std::pair<const char *, const char *> kSetAside[] = {
@@ -63,6 +72,15 @@ void copyChecked(const QString &source, const QString &temporary, const QString 
 {
     if (source.endsWith(QLatin1String(".cds"))) {
         TableFileCopy::copy(source, temporary, target);
+        try {
+            // A sound file that is not this table (another program's database under the name) would leave the
+            // program without the table after the restart: it is refused like a damaged one.
+            const QString table = QFileInfo(target).completeBaseName();
+            TableFileCopy::verifyFields(temporary, table, TableSchemas::fieldNames(table), source);
+        } catch (const Failure &) {
+            QFile::remove(temporary);
+            throw;
+        }
         return;
     }
     const std::optional<QByteArray> bytes = SafeFile::read(source, kCopyLimit);
@@ -79,57 +97,6 @@ void copyChecked(const QString &source, const QString &temporary, const QString 
     }
 }
 
-/// Renames that can all be taken back: whatever a rename replaces is kept under a hidden name until the
-/// whole set is committed.
-class FileSwap
-{
-public:
-    ~FileSwap() { rollback(); }
-
-    /// Throws Failure naming `to` when the rename cannot be made; nothing of this step is left then.
-    void move(const QString &from, const QString &to)
-    {
-        Step step{from, to, QString()};
-        if (SafeFile::exists(to)) {
-            step.stash = besideName(to, ".veltrane-stash");
-            if (!renameOver(to, step.stash))
-                throw unableToWrite(to);
-        }
-        if (!renameOver(from, to)) {
-            if (!step.stash.isEmpty())
-                renameOver(step.stash, to);
-            throw unableToWrite(to);
-        }
-        m_done.append(step);
-    }
-
-    void commit()
-    {
-        for (const Step &s : std::as_const(m_done)) {
-            if (!s.stash.isEmpty())
-                QFile::remove(s.stash);
-        }
-        m_done.clear();
-    }
-
-    void rollback()
-    {
-        while (!m_done.isEmpty()) {
-            const Step s = m_done.takeLast();
-            renameOver(s.to, s.from);
-            if (!s.stash.isEmpty())
-                renameOver(s.stash, s.to);
-        }
-    }
-
-private:
-    struct Step
-    {
-        QString from, to, stash;
-    };
-    QList<Step> m_done;
-};
-
 } // namespace
 
 const QString DataBackup::backupTitle = QStringLiteral("Выберите каталог куда сохранить файлы");
@@ -141,10 +108,29 @@ QStringList DataBackup::dataFiles(const QString &folder)
 {
     // Regular files only: a link or a special file of that name is not data of the program.
     const QDir dir(folder);
-    const QDir::Filters filters = QDir::Files | QDir::NoSymLinks | QDir::CaseSensitive;
-    QStringList names = dir.entryList({QStringLiteral("*.cds")}, filters, QDir::Name);
-    names += dir.entryList({QStringLiteral("*.rtf")}, filters, QDir::Name);
+    QStringList names;
+    for (const char *name : kDataFiles) {
+        if (SafeFile::isRegularFile(dir.filePath(QLatin1String(name))))
+            names << QLatin1String(name);
+    }
     return names;
+}
+
+QString DataBackup::recoverUnfinished(const QString &appDir)
+{
+    const DataBackupJournal::Recovery r = DataBackupJournal(appDir).recover();
+    const QString source = QDir::toNativeSeparators(r.source);
+    switch (r.outcome) {
+    case DataBackupJournal::Outcome::RolledBack:
+        return QStringLiteral("The restore from %1 was cut short; the tables and notes in %2 are as they were "
+                              "before it")
+            .arg(source, QDir::toNativeSeparators(appDir));
+    case DataBackupJournal::Outcome::Finished:
+        qInfo().noquote() << "Veltrane: the restore from" << source << "was finished";
+        return {};
+    case DataBackupJournal::Outcome::None: break;
+    }
+    return {};
 }
 
 void DataBackup::report(const QStringList &failures)
@@ -240,23 +226,31 @@ void DataBackup::restore()
         return;
     }
 
-    FileSwap swap;
+    // The renames are written down before the first is made: a restore cut short by a kill or a power cut is
+    // undone at the next start (or finished, once every rename was made), never met as missing tables.
+    QList<DataBackupJournal::Move> moves;
+    for (const auto &[current, old] : kSetAside) {
+        if (SafeFile::exists(m_parts.appDir + QLatin1String(current)))
+            moves.append({QLatin1String(current), QLatin1String(old)});
+    }
+    for (const auto &[temporary, target] : std::as_const(staged))
+        moves.append({QFileInfo(temporary).fileName(), QFileInfo(target).fileName()});
+    DataBackupJournal journal(m_parts.appDir, m_beforeChange);
     try {
-        for (const auto &[current, old] : kSetAside) {
-            if (SafeFile::exists(m_parts.appDir + QLatin1String(current)))
-                swap.move(m_parts.appDir + QLatin1String(current), m_parts.appDir + QLatin1String(old));
-        }
-        for (const auto &[temporary, target] : std::as_const(staged))
-            swap.move(temporary, target);
+        journal.run(folder, moves);
+        journal.commit();
     } catch (const Failure &f) {
-        swap.rollback();
+        QStringList failures{f.text()};
+        try {
+            journal.rollback();
+        } catch (const Failure &undo) {
+            failures << undo.text();
+        }
         removeStaged();
         syncFolder(m_parts.appDir);
-        reopenAndReport(f.text());
+        reopenAndReport(failures.join(QLatin1Char('\n')));
         return;
     }
-    swap.commit();
-    syncFolder(m_parts.appDir);
 
     *m_parts.backupDir = folder;
     m_parts.prompts->information(QStringLiteral("OK"), kRestoreDone);

@@ -44,8 +44,17 @@ public:
     /// place everything goes back as it was: the program keeps the data it had and runs on.
     void restore();
 
-    /// The files a backup or restore copies from `folder`: its *.cds files, then its *.rtf files, by name.
+    /// The files a backup or restore copies from `folder`: those of the three tables and the four notes that
+    /// are there, tables first, by name. Nothing else travels: not a set-aside file, not a stray *.rtf.
     static QStringList dataFiles(const QString &folder);
+
+    /// At start, before the tables and notes are opened: a restore that was cut short is undone, or finished
+    /// when every file had been put in place. Returns what to tell the user (empty when there is nothing to
+    /// tell). Throws Failure when it cannot be done; the files are then left for the next start.
+    static QString recoverUnfinished(const QString &appDir);
+
+    /// Called before each change a restore makes in the program folder; a test stops there to play a kill.
+    void setBeforeChange(std::function<void()> hook) { m_beforeChange = std::move(hook); }
 
 private:
     void report(const QStringList &failures);
@@ -53,4 +62,5 @@ private:
     void reopenAndReport(const QString &failure);
 
     Parts m_parts;
+    std::function<void()> m_beforeChange;
 };

@@ -13,6 +13,7 @@
 #include "app/PromptsDialog.h"
 #include "app/ServiceAddresses.h"
 #include "app/Settings.h"
+#include "app/StartupLeftovers.h"
 #include "app/StartupSequence.h"
 #include "app/StartupTrace.h"
 #include "app/SystemUtilities.h"
@@ -80,6 +81,8 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
+
+#include <optional>
 
 struct MainWindow::Parts
 {
@@ -453,12 +456,33 @@ void MainWindow::addStartupSteps()
             note->setGeometry(0, 0, 478, 290);
         m_toolbar->raise();
     });
-    s.add(QStringLiteral("notes"), [this] {
-        m_quickNotes->load(m_values.appDir);
-    });
-    s.add(QStringLiteral("settings"), [this] {
-        readSettings();
-    });
+    // A restore cut short is undone or finished before anything reads the files it moves; when that cannot be
+    // done, the notes and tables are not opened at all (a missing one would be made anew, empty).
+    const QString folder = QStringLiteral("program folder");
+    const QString restore = QStringLiteral("unfinished restore");
+    s.add(restore,
+          [this] {
+              const QString told = DataBackup::recoverUnfinished(m_values.appDir);
+              if (!told.isEmpty())
+                  reportFailure(told);
+          },
+          {folder});
+    s.add(QStringLiteral("leftovers"),
+          [this] {
+              for (const QString &name : StartupLeftovers::clean(m_values.appDir))
+                  qInfo().noquote() << "Veltrane: removed the leftover" << name;
+          },
+          {folder, restore});
+    s.add(QStringLiteral("notes"),
+          [this] {
+              m_quickNotes->load(m_values.appDir);
+          },
+          {folder, restore});
+    s.add(QStringLiteral("settings"),
+          [this] {
+              readSettings();
+          },
+          {folder});
     s.add(QStringLiteral("language"), [this] {
         // A file that could not be read is not written over with the defaults at the next save.
         m_unreadLanguageFile = LanguageFiles::path(m_values.appDir, m_values.langCode);
@@ -494,9 +518,11 @@ void MainWindow::addStartupSteps()
                 m_menu->item(SystemUtilities::itemName(u))->setVisible(m_parts->utilities.found(u));
         });
     });
-    s.add(QStringLiteral("tables"), [this] {
-        openTables();
-    });
+    s.add(QStringLiteral("tables"),
+          [this] {
+              openTables();
+          },
+          {folder, restore});
     s.add(QStringLiteral("round corners"), [this] {
         setMask(WindowShape::roundLeftCorners(size()));
         m_cornersRounded = true;
@@ -724,7 +750,13 @@ void MainWindow::saveSettings(const QString &code)
 
 void MainWindow::openTables()
 {
-    TableSchemas::openAll(m_parts->phone, m_parts->alarm, m_parts->econom, m_values.appDir);
+    // The tables that did open are shown even when one did not; the failure is reported after.
+    std::optional<Failure> failure;
+    try {
+        TableSchemas::openAll(m_parts->phone, m_parts->alarm, m_parts->econom, m_values.appDir);
+    } catch (const Failure &f) {
+        failure = f;
+    }
     m_calendarModel = new DataSetModel(&m_parts->econom, this);
     connect(m_calendarModel, &DataSetModel::failed, this, &MainWindow::reportFailure);
     // The grid's columns are the table's fields in this order, whatever order a file keeps them in.
@@ -732,6 +764,8 @@ void MainWindow::openTables()
                                  QStringLiteral("time"), QStringLiteral("forecast"), QStringLiteral("previous"),
                                  QStringLiteral("impact")});
     showCalendarModel();
+    if (failure)
+        throw *failure;
 }
 
 void MainWindow::showCalendarModel()

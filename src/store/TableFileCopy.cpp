@@ -142,3 +142,28 @@ void TableFileCopy::verify(const QString &path)
     if (!problem.isEmpty())
         throw sourceFailure(path, QStringLiteral("is not a sound table file (%1)").arg(problem));
 }
+
+void TableFileCopy::verifyFields(const QString &path, const QString &table, const QStringList &fields,
+                                 const QString &reportedPath)
+{
+    const QString reported = reportedPath.isEmpty() ? path : reportedPath;
+    Connection db = openSource(path);
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db.get(), "SELECT name FROM pragma_table_info(?1)", -1, &st, nullptr) != SQLITE_OK)
+        throw sourceFailure(reported, QStringLiteral("is not a table file (%1)").arg(message(db.get())));
+    const QByteArray name = table.toUtf8();
+    sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    QStringList columns;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        columns << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        throw sourceFailure(reported, QStringLiteral("is not a table file (%1)").arg(message(db.get())));
+    if (columns.isEmpty())
+        throw sourceFailure(reported, QStringLiteral("is not a table file (it holds no table \"%1\")").arg(table));
+    for (const QString &field : fields) {
+        if (!columns.contains(field, Qt::CaseInsensitive))
+            throw sourceFailure(reported, QStringLiteral("lacks the field \"%1\"").arg(field));
+    }
+}

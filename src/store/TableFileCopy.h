@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace TableFileCopy {
 
@@ -18,5 +19,12 @@ void copy(const QString &source, const QString &target, const QString &reportedT
 /// SQLite's integrity check of a table file, opened read-only. Throws Failure naming the file when it
 /// cannot be read, is not a table file, or is damaged.
 void verify(const QString &path);
+
+/// Whether the table file at `path`, opened read-only, holds the table `table` with every one of `fields`
+/// (names compared without regard to case, as the store finds its fields). Throws Failure naming
+/// `reportedPath` (`path` when empty) when it cannot be read or lacks the table or a field: a sound file of
+/// some other program is refused as surely as a damaged one.
+void verifyFields(const QString &path, const QString &table, const QStringList &fields,
+                  const QString &reportedPath = {});
 
 } // namespace TableFileCopy

@@ -1,7 +1,10 @@
 #include "store/TableSchemas.h"
 
 #include "files/SafeFile.h"
+#include "platform/Failure.h"
 #include "store/DataSet.h"
+
+#include <utility>
 
 namespace TableSchemas {
 
@@ -73,6 +76,21 @@ void defineEconom(DataSet &ds)
     requireDefinedFields(ds);
 }
 
+QStringList fieldNames(const QString &table)
+{
+    DataSet ds;
+    if (table == QLatin1String("alarm"))
+        defineAlarm(ds);
+    else if (table == QLatin1String("phone"))
+        definePhone(ds);
+    else if (table == QLatin1String("econom"))
+        defineEconom(ds);
+    QStringList names;
+    for (const FieldDef &f : ds.fieldDefs())
+        names << f.name;
+    return names;
+}
+
 namespace {
 
 void createWhenMissing(DataSet &ds, const QString &path)
@@ -130,9 +148,19 @@ void openAll(DataSet &phone, DataSet &alarm, DataSet &econom, const QString &app
     createWhenMissing(alarm, appDir + QStringLiteral("alarm.cds"));
     defineEconom(econom);
     createWhenMissing(econom, appDir + QStringLiteral("econom.cds"));
-    openPhone(phone, appDir);
-    openAlarm(alarm, appDir);
-    openEconom(econom, appDir);
+    // Each is opened even when one before it cannot be: a bad phone book must not silence the planner.
+    QStringList failures;
+    const std::pair<void (*)(DataSet &, const QString &), DataSet *> opens[]
+        = {{&openPhone, &phone}, {&openAlarm, &alarm}, {&openEconom, &econom}};
+    for (const auto &[open, table] : opens) {
+        try {
+            open(*table, appDir);
+        } catch (const Failure &f) {
+            failures << f.text();
+        }
+    }
+    if (!failures.isEmpty())
+        throw Failure(failures.join(QLatin1Char('\n')));
 }
 
 } // namespace TableSchemas

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class DataSet;
 
@@ -17,6 +18,10 @@ void definePhone(DataSet &ds);
 /// index "DataTime" over "date; time", primary, descending, case-insensitive. Written when closed.
 void defineEconom(DataSet &ds);
 
+/// The fields the program reads from the table `table` ("alarm", "phone" or "econom"); empty for any other
+/// name. A file must hold every one of them to be opened.
+QStringList fieldNames(const QString &table);
+
 /// Opens one table as the program's start-up does: when `appDir` + name + ".cds" is missing the empty
 /// table file is created from the definitions; then the file is opened in the table's browsing order
 /// ("phone" by field "Fio", "alarm" by index "datatime", "econom" by index "DataTime", which is defined
@@ -26,7 +31,8 @@ void openPhone(DataSet &ds, const QString &appDir);
 void openEconom(DataSet &ds, const QString &appDir);
 
 /// The start-up step: for phone, alarm, econom in that order the file is created when missing; then the
-/// three are opened in the same order.
+/// three are opened in the same order, each one even when one before it could not be. Throws one Failure
+/// naming every file that could not be opened.
 void openAll(DataSet &phone, DataSet &alarm, DataSet &econom, const QString &appDir);
 
 } // namespace TableSchemas

@@ -4,6 +4,7 @@
 #include "FakeServices.h"
 #include "TableQuery.h"
 #include "app/DataBackup.h"
+#include "app/DataBackupJournal.h"
 #include "platform/Failure.h"
 #include "store/DataSet.h"
 #include "store/TableSchemas.h"
@@ -116,6 +117,26 @@ struct Fixture
         return kinds;
     }
 };
+
+/// What a test throws from the restore's hook to stop it dead, as a kill would: nothing after it runs.
+struct Killed
+{};
+
+/// The visible files of a folder: what the program and the user see, without hidden files of a restore.
+Snapshot visible(const QString &folder)
+{
+    Snapshot files = snapshot(folder);
+    for (auto it = files.begin(); it != files.end();)
+        it = it.key().startsWith('.') ? files.erase(it) : std::next(it);
+    return files;
+}
+
+/// An SQLite file holding the given statements' tables: sound, but not necessarily a table of the program's.
+void makeDatabase(const QString &path, const QString &sql)
+{
+    QFile::remove(path);
+    QVERIFY(TableQuery::exec(path, sql));
+}
 
 const QString kRestoreDone = QStringLiteral("Данные успешно восстановлены из копии. Старые файлы сохранены в каталоге "
                                             "программы с расширением *.old\nПрограмма будет перезапущена");
@@ -391,6 +412,181 @@ private slots:
                 QVERIFY2(!name.startsWith('.'), qPrintable(name));
         }
         umount2(small.toUtf8().constData(), MNT_DETACH);
+    }
+
+    void onlyTheProgramsOwnFilesTravel()
+    {
+        // Restore once, back up, type in a note, restore from that backup: the typed text is kept aside.
+        Fixture fx;
+        makeData(fx.appDir(), {"mine"}, {"me"}, "{\\rtf1 first }");
+        QTemporaryDir older;
+        makeData(older.path() + '/', {"older"}, {"old"}, "{\\rtf1 older }");
+        fx.chosen = older.path();
+        fx.backup().restore();
+        QCOMPARE(readFile(fx.appDir() + "note1_old.rtf"), QByteArray("{\\rtf1 first }1"));
+        // Files of other kinds, or not the program's, stay where they are.
+        writeFile(fx.appDir() + "letter.rtf", "{\\rtf1 a letter }");
+        makeDatabase(fx.appDir() + "other.cds", "CREATE TABLE other(x)");
+
+        fx.chosen = fx.folder();
+        fx.backup().backup();
+        QCOMPARE(snapshot(fx.folder()).keys(), (QStringList{"alarm.cds", "econom.cds", "note1.rtf", "note2.rtf",
+                                                            "note3.rtf", "note4.rtf", "phone.cds"}));
+
+        writeFile(fx.appDir() + "note1.rtf", "{\\rtf1 typed since }");
+        // A folder that does hold set-aside and foreign files (an older program's backup) brings none of them.
+        writeFile(fx.folder() + "/note1_old.rtf", "{\\rtf1 from the backup folder }");
+        writeFile(fx.folder() + "/alarm.old", "from the backup folder");
+        writeFile(fx.folder() + "/letter.rtf", "{\\rtf1 another letter }");
+        fx.backup().restore();
+        QCOMPARE(fx.calls.last(), QStringLiteral("restart"));
+        QCOMPARE(readFile(fx.appDir() + "note1_old.rtf"), QByteArray("{\\rtf1 typed since }"));
+        QCOMPARE(readFile(fx.appDir() + "note1.rtf"), QByteArray("{\\rtf1 older }1"));
+        QCOMPARE(events(fx.appDir() + "alarm.old"), QStringList{"older"});
+        QCOMPARE(readFile(fx.appDir() + "letter.rtf"), QByteArray("{\\rtf1 a letter }"));
+        QCOMPARE(TableQuery::rows(fx.appDir() + "other.cds", "SELECT name FROM sqlite_master"), QStringList{"other"});
+        QVERIFY(!QFile::exists(fx.appDir() + DataBackupJournal::fileName));
+    }
+
+    void aRestoreRefusesATableThatIsNotTheProgramsOwn_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("another program's table as phone.cds") << "phone.cds"
+                                                              << "CREATE TABLE other(x); INSERT INTO other VALUES (1)"
+                                                              << "holds no table \"phone\"";
+        QTest::newRow("the phone table as alarm.cds") << "alarm.cds"
+                                                      << "CREATE TABLE phone(Fio VARCHAR(50))"
+                                                      << "holds no table \"alarm\"";
+        QTest::newRow("an event table without its repeat field")
+            << "alarm.cds"
+            << "CREATE TABLE alarm(id INTEGER PRIMARY KEY AUTOINCREMENT, Tip INTEGER, Data DATE, Time TIME)"
+            << "lacks the field \"Execute\"";
+        QTest::newRow("a calendar without its impact") << "econom.cds"
+                                                       << "CREATE TABLE econom(title VARCHAR(50))"
+                                                       << "lacks the field \"country\"";
+    }
+    void aRestoreRefusesATableThatIsNotTheProgramsOwn()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, sql);
+        QFETCH(QString, said);
+        Fixture fx;
+        makeData(fx.appDir(), {"mine"}, {"me"}, "{\\rtf1 mine }");
+        makeData(fx.folder() + '/', {"backed up"}, {"them"}, "{\\rtf1 backed up }");
+        makeDatabase(fx.folder() + '/' + file, sql);
+        const Snapshot app = snapshot(fx.appDir());
+
+        fx.backup().restore();
+        QCOMPARE(fx.shownKinds(), (QStringList{"question", "error"}));
+        const QString report = fx.prompts.shown[1].text;
+        QVERIFY2(report.startsWith("Table file \"" + fx.folder() + '/' + file + "\" "), qPrintable(report));
+        QVERIFY2(report.contains(said), qPrintable(report));
+        QVERIFY(!fx.calls.contains("close"));
+        QCOMPARE(snapshot(fx.appDir()), app);
+    }
+
+    // A restore killed before each of its changes in the program folder, then the next start: before the
+    // restore is committed everything is as it was, after it the restore is whole; a kill while undoing or
+    // finishing is mended by the start after that. Nothing is ever missing, and nothing of the restore is left.
+    void aRestoreCutShortIsUndoneOrFinishedAtTheNextStart()
+    {
+        // One full run counts the changes and notes from which one on the journal says the restore is made.
+        Fixture model;
+        makeData(model.appDir(), {"mine"}, {"me"}, "{\\rtf1 mine }");
+        writeFile(model.appDir() + "alarm.old", "set aside earlier");
+        makeData(model.folder() + '/', {"backed up"}, {"them"}, "{\\rtf1 backed up }");
+        const Snapshot before = visible(model.appDir());
+        int changes = 0;
+        int committedFrom = -1;
+        {
+            DataBackup b = model.backup();
+            b.setBeforeChange([&] {
+                const QByteArray journal = readFile(model.appDir() + DataBackupJournal::fileName);
+                if (committedFrom < 0 && journal.contains("committed"))
+                    committedFrom = changes;
+                ++changes;
+            });
+            b.restore();
+        }
+        QVERIFY(model.calls.contains("restart"));
+        const Snapshot after = visible(model.appDir());
+        QCOMPARE(events(model.appDir() + "alarm.cds"), QStringList{"backed up"});
+        QVERIFY(changes > 10);
+        QVERIFY(committedFrom > 0 && committedFrom < changes);
+
+        for (int killAt = 0; killAt < changes; ++killAt) {
+            for (int recoveryKillAt = -1; recoveryKillAt < 4; ++recoveryKillAt) {
+                const QString row
+                    = QStringLiteral("killed before change %1, recovery killed at %2").arg(killAt).arg(recoveryKillAt);
+                Fixture fx;
+                makeData(fx.appDir(), {"mine"}, {"me"}, "{\\rtf1 mine }");
+                writeFile(fx.appDir() + "alarm.old", "set aside earlier");
+                makeData(fx.folder() + '/', {"backed up"}, {"them"}, "{\\rtf1 backed up }");
+                int n = 0;
+                DataBackup b = fx.backup();
+                b.setBeforeChange([&] {
+                    if (n++ == killAt)
+                        throw Killed{};
+                });
+                bool killed = false;
+                try {
+                    b.restore();
+                } catch (const Killed &) {
+                    killed = true;
+                }
+                QVERIFY2(killed, qPrintable(row));
+                QVERIFY2(!fx.calls.contains("restart"), qPrintable(row));
+
+                const bool journalLeft = QFile::exists(fx.appDir() + DataBackupJournal::fileName);
+                bool recoveredAlready = false;
+                if (recoveryKillAt >= 0) {
+                    int m = 0;
+                    try {
+                        DataBackupJournal(fx.appDir(), [&] {
+                            if (m++ == recoveryKillAt)
+                                throw Killed{};
+                        }).recover();
+                        recoveredAlready = true;
+                    } catch (const Killed &) {}
+                }
+                const QString told = DataBackup::recoverUnfinished(fx.appDir());
+                const bool made = killAt >= committedFrom;
+                QCOMPARE(visible(fx.appDir()), made ? after : before);
+                // The user hears of a restore that was undone, and only then.
+                const bool undone = journalLeft && !made && !recoveredAlready;
+                QVERIFY2(undone ? told.contains(fx.folder()) : told.isEmpty(), qPrintable(row + ": " + told));
+                for (const QString &name : snapshot(fx.appDir()).keys())
+                    QVERIFY2(!name.startsWith('.') || name.endsWith(".veltrane-copy"), qPrintable(row + ": " + name));
+                QCOMPARE(DataBackup::recoverUnfinished(fx.appDir()), QString());
+            }
+        }
+    }
+
+    void aJournalThatIsNotOneIsReportedAndKept_data()
+    {
+        QTest::addColumn<QByteArray>("journal");
+        QTest::newRow("garbage") << QByteArray("\x00\x01 not a journal", 16);
+        QTest::newRow("a move out of the folder")
+            << QByteArray("veltrane restore journal\nsource\t/b\nmove\t../alarm.cds\talarm.old\n");
+        QTest::newRow("an unknown line") << QByteArray("veltrane restore journal\nsource\t/b\nremove\talarm.cds\n");
+    }
+    void aJournalThatIsNotOneIsReportedAndKept()
+    {
+        QFETCH(QByteArray, journal);
+        Fixture fx;
+        makeData(fx.appDir(), {"mine"}, {"me"}, "{\\rtf1 mine }");
+        writeFile(fx.appDir() + DataBackupJournal::fileName, journal);
+        const Snapshot before = snapshot(fx.appDir());
+        QVERIFY_THROWS_EXCEPTION(Failure, DataBackup::recoverUnfinished(fx.appDir()));
+        QCOMPARE(snapshot(fx.appDir()), before);
+        // And no restore starts over it: the files it names are left for the user.
+        makeData(fx.folder() + '/', {"backed up"}, {}, "");
+        fx.backup().restore();
+        QCOMPARE(fx.shownKinds(), (QStringList{"question", "error"}));
+        QCOMPARE(fx.calls.mid(1), (QStringList{"close", "reopen"}));
+        QCOMPARE(snapshot(fx.appDir()), before);
     }
 };
 

@@ -1,7 +1,8 @@
 """Hostile program folders: something other than the expected file in place of a data file, a table file that is
-garbage or lacks a field, and a disk that fills while the program runs. Every row checks the same three things:
-the program still runs (and ends cleanly on SIGTERM), the trouble is reported once with the file's name, and no
-file is lost (the hostile entry is left as it was and the user's notes keep their text)."""
+garbage or lacks a field, a restore cut short, and a disk that fills while the program runs. Every row checks the
+same things: the program still runs (and ends cleanly on SIGTERM), the trouble is reported once with the file's
+name, no file is lost (the hostile entry is left as it was and the user's notes keep their text), and the start
+goes on past it: the settings are read (the window stands where they say) and the planner's events fire."""
 
 import os
 import re
@@ -14,8 +15,15 @@ import unittest
 import veltrane_e2e as e2e
 
 START = '@2026-03-05 14:28:30'
-# Greeted already today, so the tenth tick neither speaks nor saves; every service on loopback.
-SETTINGS = '[Form]\ndayTudey=05.03.2026\n' + e2e.services_ini()
+# Greeted already today, so the tenth tick neither speaks nor saves; the voice off, so the planner's launches
+# speak nothing; every service on loopback. The window stands
+# where no default would put it.
+POSITION = (300, 150)
+SETTINGS = f'[Form]\ndayTudey=05.03.2026\nN36=0\nLeft={POSITION[0]}\nTop={POSITION[1]}\n' + e2e.services_ini()
+ALARM_COLUMNS = ('id INTEGER PRIMARY KEY AUTOINCREMENT, Tip INTEGER, Data DATE, Time TIME, Execute VARCHAR(254), '
+                 'RepeatHour BOOLEAN, RepeatHourStart TIME, RepeatHourEnd TIME, Repeat BOOLEAN, RepeatValue INTEGER, '
+                 'RepeatValueName INTEGER, Day1 BOOLEAN, Day2 BOOLEAN, Day3 BOOLEAN, Day4 BOOLEAN, Day5 BOOLEAN, '
+                 'Day6 BOOLEAN, Day7 BOOLEAN')
 GARBAGE = b'\x00\x01not a table at all\xff' * 40
 NOTE_WORDS = {n: f'keep{n}text' for n in range(1, 5)}
 
@@ -39,6 +47,26 @@ def table_without_repeat():
         db.close()
         with open(path, 'rb') as f:
             return f.read()
+
+
+def planner_with_minute_launch(path, script):
+    """An event table whose one event launches `script` every minute, any day, from a minute before START on."""
+    db = sqlite3.connect(path)
+    db.executescript(f'CREATE TABLE alarm ({ALARM_COLUMNS}); CREATE INDEX datatime ON alarm (Data, Time);')
+    db.execute("INSERT INTO alarm (Tip, Data, Time, Execute, RepeatHourStart, RepeatHourEnd, Repeat, RepeatValue, "
+               "RepeatValueName, Day1, Day2, Day3, Day4, Day5, Day6, Day7) "
+               "VALUES (1, '2026-03-05', '14:29:00', ?, '00:00:00', '23:59:59', 1, 0, 0, 1, 1, 1, 1, 1, 1, 1)",
+               (script,))
+    db.commit()
+    db.close()
+
+
+def launches(path):
+    try:
+        with open(path) as f:
+            return len(f.read().splitlines())
+    except FileNotFoundError:
+        return 0
 
 
 def entry_kind(path):
@@ -117,6 +145,14 @@ class HostileFolderTest(e2e.VeltraneTestCase):
         for n in range(1, 5):
             if f'note{n}.rtf' != name:
                 folder.write(f'note{n}.rtf', note_rtf(n))
+        # Every launch of the planner's event adds a line to a file outside the program folder.
+        self.launched = os.path.join(self.workdir, f'launched-{os.path.basename(os.path.dirname(folder.path))}')
+        script = os.path.join(os.path.dirname(folder.path), 'launch.sh')
+        with open(script, 'w') as f:
+            f.write(f'#!/bin/sh\necho launched >> {self.launched}\n')
+        os.chmod(script, 0o755)
+        if name != 'alarm.cds':
+            planner_with_minute_launch(folder.file('alarm.cds'), script)
         make(folder.file(name))
         return folder
 
@@ -141,9 +177,17 @@ class HostileFolderTest(e2e.VeltraneTestCase):
         e2e.wait_until(lambda: desk.is_viewable(boxes[0][0]), 10, what='the box on screen')
         desk.key('Return')
         window = prog.wait_main_window(timeout=60)
-        self.assertEqual(desk.geometry(window).size, (510, 290), 'the window still opens')
-        # Past the first scans of the scheduler (40 s of program time): still running, and nothing more to say.
-        time.sleep(6)
+        geo = desk.geometry(window)
+        self.assertEqual(geo.size, (510, 290), 'the window still opens')
+        # The start went on past the failing step: the settings were read, and the planner works.
+        if name != 'veltrane.ini':
+            self.assertEqual((geo.x, geo.y), POSITION, 'the window stands where the settings say')
+        if name != 'alarm.cds':
+            # Three minutes of program time: the event due every minute is launched each time.
+            e2e.wait_until(lambda: launches(self.launched) >= 3, 90, what='three launches of the minute event')
+        else:
+            # Past the first scans of the scheduler (40 s of program time).
+            time.sleep(6)
         self.assertTrue(prog.running(), 'the program runs on')
         self.assertEqual(prog.message_boxes(), [], 'no second box')
 
@@ -168,6 +212,74 @@ class HostileFolderTest(e2e.VeltraneTestCase):
 
     def test_hostile_notes(self):
         self.run_rows(notes=True)
+
+    def restore_cut_short(self, committed):
+        """A program folder as a restore from a backup left it when killed: with `committed`, after its last rename
+        (the files it replaced still kept aside); otherwise after it had set the two tables aside."""
+        folder = self.prepared_folder('note1.rtf', writer(note_rtf(1)))
+        db = sqlite3.connect(folder.file('phone.cds'))
+        db.executescript('CREATE TABLE phone (Fio VARCHAR(50), Work VARCHAR(50), PhoneWork VARCHAR(30), '
+                         'Phone VARCHAR(30), Mobile VARCHAR(30), Email VARCHAR(50), Info TEXT);'
+                         "INSERT INTO phone (Fio) VALUES ('mine');")
+        db.commit()
+        db.close()
+        backup = tempfile.mkdtemp(prefix='backup-', dir=self.workdir)
+        mine = {name: folder.read_bytes(name) for name in ('alarm.cds', 'phone.cds')}
+        # The backup's copies, already beside their places: its tables hold the same event, and other notes.
+        for name in ('alarm.cds', 'phone.cds'):
+            folder.write(f'.{name}.veltrane-copy', mine[name])
+        for n in range(1, 5):
+            folder.write(f'.note{n}.rtf.veltrane-copy', note_rtf(n).replace(b'keep', b'back'))
+        moves = [('alarm.cds', 'alarm.old'), ('phone.cds', 'phone.old')]
+        moves += [(f'note{n}.rtf', f'note{n}_old.rtf') for n in range(1, 5)]
+        moves += [(f'.{name}.veltrane-copy', name) for name in ('alarm.cds', 'phone.cds')]
+        moves += [(f'.note{n}.rtf.veltrane-copy', f'note{n}.rtf') for n in range(1, 5)]
+        journal = f'veltrane restore journal\nsource\t{backup}\n' + ''.join(f'move\t{a}\t{b}\n' for a, b in moves)
+        made = moves if committed else moves[:2]
+        for a, b in made:
+            os.rename(folder.file(a), folder.file(b))
+        if committed:
+            folder.write('.note1_old.rtf.veltrane-stash', b'set aside by an earlier restore')
+            journal += 'committed\n'
+        folder.write('.veltrane-restore-journal', journal)
+        return folder, backup, mine
+
+    def test_restore_cut_short(self):
+        for committed in (False, True):
+            with self.subTest('after its last rename' if committed else 'after the tables were set aside'):
+                folder, backup, mine = self.restore_cut_short(committed)
+                desk = self.desktop()
+                prog = desk.start_program(folder, faketime=START, speed=10, wrap=e2e.OFFLINE)
+                if not committed:
+                    # Undone, and said once.
+                    e2e.wait_until(prog.message_boxes, 60, what='the box about the undone restore')
+                    e2e.wait_until(lambda: desk.is_viewable(prog.message_boxes()[0][0]), 10, what='the box on screen')
+                    desk.key('Return')
+                window = prog.wait_main_window(timeout=60)
+                self.assertEqual((desk.geometry(window).x, desk.geometry(window).y), POSITION)
+                # The planner has its table: the minute event is launched.
+                e2e.wait_until(lambda: launches(self.launched) >= 3, 90, what='three launches of the minute event')
+                self.assertEqual(prog.message_boxes(), [], 'no box (more)')
+                self.assertEqual(prog.terminate(timeout=30), 0, 'SIGTERM ends it cleanly')
+
+                reports = file_reports(prog, folder)
+                self.assertEqual(len(reports), 0 if committed else 1, f'reports: {reports}')
+                hidden = [n for n in folder.names() if n.startswith('.')]
+                self.assertEqual(hidden, [], 'nothing of the restore is left')
+                if committed:
+                    self.assertEqual(folder.read_bytes('alarm.old'), mine['alarm.cds'])
+                    self.assertEqual(folder.read_bytes('phone.old'), mine['phone.cds'])
+                    for n in range(1, 5):
+                        self.assertIn(f'back{n}text'.encode(), folder.read_bytes(f'note{n}.rtf'))
+                        self.assertIn(NOTE_WORDS[n].encode(), folder.read_bytes(f'note{n}_old.rtf'))
+                else:
+                    self.assertIn(backup, reports[0], 'the report names the backup folder')
+                    self.assertFalse(folder.exists('alarm.old') or folder.exists('phone.old'))
+                    db = sqlite3.connect(folder.file('phone.cds'))
+                    self.assertEqual([r[0] for r in db.execute('SELECT Fio FROM phone')], ['mine'])
+                    db.close()
+                    self.check_notes_kept(folder.read_bytes, None)
+                desk.close()
 
     def test_failing_exit_save_through_the_menu_gives_one_box(self):
         folder = self.prepared_folder('note1.rtf', writer(note_rtf(1)))

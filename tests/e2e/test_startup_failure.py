@@ -1,4 +1,5 @@
-"""A table file that is not a table: the start-up reports it, skips the rest, opens the window, and keeps the file."""
+"""A table file that is not a table: the start-up reports it, goes on with the steps that do not need it, opens the
+window, and keeps the file."""
 
 import os
 import sqlite3

@@ -384,6 +384,22 @@ void TestTableFile::startupCreatesAndOpensAll()
     QVERIFY_THROWS_EXCEPTION(Failure, TableSchemas::openAll(p2, a2, e2, second.appDir()));
     QVERIFY(second.exists("phone.cds") && second.exists("econom.cds"));
     QCOMPARE(second.read("alarm.cds"), QByteArray("garbage"));
+    // ...and opened: the phone book and the calendar work without the planner.
+    QVERIFY(p2.isActive() && e2.isActive() && !a2.isActive());
+
+    // Two bad files: one failure names both, and the good one still opens.
+    TempAppDir third;
+    QVERIFY(third.write("phone.cds", "garbage"));
+    QVERIFY(third.write("econom.cds", "garbage too"));
+    DataSet p3, a3, e3;
+    try {
+        TableSchemas::openAll(p3, a3, e3, third.appDir());
+        QFAIL("opened");
+    } catch (const Failure &f) {
+        QVERIFY2(f.text().contains(third.path("phone.cds")) && f.text().contains(third.path("econom.cds")),
+                 qPrintable(f.text()));
+    }
+    QVERIFY(a3.isActive() && !p3.isActive() && !e3.isActive());
 }
 
 void TestTableFile::counterSurvivesRestart()
