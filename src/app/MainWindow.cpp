@@ -1,12 +1,13 @@
 #include "app/MainWindow.h"
+#include "app/MenuItems.h"
 
 #include "app/AboutWindow.h"
 #include "app/AfterFirstPaint.h"
 #include "app/Autostart.h"
+#include "app/BottomLine.h"
+#include "app/CalendarFeature.h"
 #include "app/DataBackup.h"
 #include "app/FolderDialog.h"
-#include "app/LabelColours.h"
-#include "app/NextNews.h"
 #include "app/NoteMenu.h"
 #include "app/PopupMenuWidget.h"
 #include "app/ProgramEnd.h"
@@ -23,10 +24,7 @@
 #include "app/WebLinks.h"
 #include "app/WindowBehaviourWidget.h"
 #include "app/WindowShape.h"
-#include "calendar/CalendarImport.h"
 #include "calendar/CalendarPanel.h"
-#include "calendar/CalendarRefresh.h"
-#include "calendar/NewsAlerts.h"
 #include "clock/ClockFaceView.h"
 #include "clock/ClockTicker.h"
 #include "clock/Greeting.h"
@@ -64,8 +62,7 @@
 #include "platform/SystemLanguage.h"
 #include "platform/X11HotKeyManager.h"
 #include "store/DataSet.h"
-#include "store/DataSetModel.h"
-#include "store/TableSchemas.h"
+#include "store/ProgramTables.h"
 
 #include <QAction>
 #include <QApplication>
@@ -101,9 +98,7 @@ struct MainWindow::Parts
     ServiceAddresses addresses;
     LanguageTexts form1{LanguageTexts::Section::Form1};
 
-    DataSet phone;
-    DataSet alarm;
-    DataSet econom;
+    ProgramTables tables;
 
     HttpGetClient http;
     PageFetcher pages{&net};
@@ -113,10 +108,7 @@ struct MainWindow::Parts
     std::unique_ptr<ClockTicker> ticker;
     std::unique_ptr<AlarmTimer> scheduler;
     PowerCountdown countdown{&power};
-    std::unique_ptr<CalendarImport> calendarImport;
-    std::unique_ptr<CalendarRefresh> calendarRefresh;
     std::unique_ptr<UpdateCheck> update;
-    std::unique_ptr<NewsAlerts> newsAlerts;
     // The browser engine is loaded when the first web view is made, never at start-up.
     WebEngineLoader webViews{QCoreApplication::applicationDirPath() + QLatin1Char('/')};
     std::unique_ptr<BannersView> banners;
@@ -147,6 +139,10 @@ MainWindow::MainWindow(ProgramEnd &end, QWidget *parent)
     createMenuAndTray();
     StartupTrace::mark(QStringLiteral("menu and tray"));
     createVoiceAndScheduler();
+    m_calendar = new CalendarFeature(m_parts->tables.econom, m_services, this);
+    m_calendar->setReportFailure([this](const QString &text) {
+        reportFailure(text);
+    });
     StartupTrace::mark(QStringLiteral("voice and scheduler"));
     createSurface();
     StartupTrace::mark(QStringLiteral("surface"));
@@ -208,35 +204,13 @@ void MainWindow::createSurface()
     m_bannerStrip->setObjectName(QStringLiteral("Panel1"));
     m_bannerStrip->setGeometry(1, 208, 478, 64);
 
-    auto bottomLabel = [this](const char *name, Qt::Alignment align) {
-        auto *label = new QLabel(this);
-        label->setObjectName(QLatin1String(name));
-        label->setAlignment(align | Qt::AlignVCenter);
-        return label;
-    };
-    // Local time bold yellow, UTC bold lime, both on the face's black ground.
-    QFont timeFont(QStringLiteral("MS Sans Serif"), 8);
-    timeFont.setBold(true);
-    m_label1 = bottomLabel("Label1", Qt::AlignLeft);
-    placeTickingLabel(m_label1, QRect(4, 273, 90, 13), QColor(0xff, 0xff, 0x00), Qt::black);
-    m_label1->setFont(timeFont);
-    m_label2 = bottomLabel("Label2", Qt::AlignRight);
-    placeTickingLabel(m_label2, QRect(474 - 90, 273, 90, 13), QColor(0x00, 0xff, 0x00), Qt::black);
-    m_label2->setFont(timeFont);
-    m_label4 = bottomLabel("Label4", Qt::AlignHCenter);
-    setLabelColours(m_label4, QStringLiteral("color: white;"));
-    m_label4->setGeometry(96, 274, 281, 13);
-    QFont captionFont(QStringLiteral("Arial"));
-    captionFont.setPixelSize(11);
-    m_label4->setFont(captionFont);
-    m_label4->setCursor(Qt::PointingHandCursor);
-    m_label3 = bottomLabel("Label3", Qt::AlignHCenter);
-    m_label3->setGeometry(104, 274, 265, 13);
-    m_label3->setText(QStringLiteral("Доступна новая версия. Обновите программу!"));
-    QFont noticeFont = captionFont;
-    noticeFont.setBold(true);
-    m_label3->setFont(noticeFont);
-    setLabelColours(m_label3, QStringLiteral("color: yellow; background: navy;"));
+    m_bottomLine = new BottomLine(this);
+    connect(m_bottomLine, &BottomLine::captionClicked, this, &MainWindow::showAboutWindow);
+    connect(m_bottomLine, &BottomLine::noticeClicked, this, [this] {
+        // The installer is downloaded; the notice stays until a tick finds nothing newer.
+        if (m_parts->update)
+            m_parts->update->downloadInstaller();
+    });
 
     // The phone book, the planner and the calendar are made after the first paint (ensurePanels), under the
     // notes.
@@ -260,8 +234,8 @@ void MainWindow::ensurePanels()
         return;
     m_calendarPanel = new CalendarPanel(this);
     m_calendarPanel->setClock(&m_parts->clock);
-    m_phonePanel = new PhoneBookPanel(&m_parts->phone, m_services, this);
-    m_eventPanel = new PlannerPanel(&m_parts->alarm, m_parts->scheduler.get(), m_services, this);
+    m_phonePanel = new PhoneBookPanel(&m_parts->tables.phone, m_services, this);
+    m_eventPanel = new PlannerPanel(&m_parts->tables.alarm, m_parts->scheduler.get(), m_services, this);
     // Where they would lie had they come with the window: the calendar under the notes and the toolbar, the
     // phone book and then the planner under the calendar.
     const QList<QWidget *> made = {m_calendarPanel, m_phonePanel, m_eventPanel};
@@ -279,7 +253,7 @@ void MainWindow::ensurePanels()
         CaptionBinder::applyToPart(m_parts->form1, panel);
     }
     m_eventPanel->retranslate();
-    showCalendarModel();
+    m_calendar->showIn(m_calendarPanel);
 
     m_toolbar->setViewTarget(View::Calendar, m_calendarPanel, m_calendarPanel->grid());
     m_toolbar->setViewTarget(View::Events, m_eventPanel, m_eventPanel->grid());
@@ -321,7 +295,7 @@ void MainWindow::createVoiceAndScheduler()
     m_services.speech = m_parts->voice.get();
     m_parts->greeting = std::make_unique<Greeting>(&m_parts->clock, m_parts->voice.get(), texts);
 
-    m_parts->scheduler = std::make_unique<AlarmTimer>(&m_parts->alarm, m_services, appDir, QString());
+    m_parts->scheduler = std::make_unique<AlarmTimer>(&m_parts->tables.alarm, m_services, appDir, QString());
     m_parts->scheduler->setTexts(PlannerTexts(texts));
     m_parts->countdown.setTexts(PlannerTexts(texts));
     m_parts->scheduler->setCountdown(&m_parts->countdown);
@@ -362,13 +336,11 @@ void MainWindow::createShell()
         m_behaviour->addDragSurface(surface);
     }
 
-    m_label4->installEventFilter(this);
-    connect(m_menu->item(QStringLiteral("N1")), &QAction::triggered, qApp, &QCoreApplication::quit);
-    connect(m_menu->item(QStringLiteral("N15")), &QAction::triggered, this, &MainWindow::showAboutWindow);
+    connect(m_menu->item(QLatin1String(MenuItem::Quit)), &QAction::triggered, qApp, &QCoreApplication::quit);
+    connect(m_menu->item(QLatin1String(MenuItem::About)), &QAction::triggered, this, &MainWindow::showAboutWindow);
     connect(m_menu, &PopupMenuWidget::newsLeadChosen, this, [this](int minutes) {
         m_values.newsLeadMinutes = minutes;
-        if (m_parts->newsAlerts)
-            m_parts->newsAlerts->setLeadMinutes(minutes);
+        m_calendar->setLeadMinutes(minutes);
     });
     connect(m_menu, &PopupMenuWidget::languageChosen, this, [this](const QString &code) {
         auto *about = qobject_cast<AboutWindow *>(m_aboutWindow);
@@ -393,11 +365,11 @@ void MainWindow::createShell()
         };
         LanguageSwitch(parts).switchTo(code);
     });
-    connect(m_menu->item(QStringLiteral("N36")), &QAction::toggled, this, [this](bool on) {
+    connect(m_menu->item(QLatin1String(MenuItem::VoiceAlerts)), &QAction::toggled, this, [this](bool on) {
         if (m_parts->voice)
             m_parts->voice->setEnabled(on);
     });
-    connect(m_menu->item(QStringLiteral("N9")), &QAction::toggled, this, [this](bool on) {
+    connect(m_menu->item(QLatin1String(MenuItem::ActiveMarketsOnly)), &QAction::toggled, this, [this](bool on) {
         m_clockView->face().setActiveOnly(on);
         m_clockView->update();
     });
@@ -438,15 +410,13 @@ void MainWindow::addStartupSteps()
         m_parts->ticker->setSayGreeting([this](const QObject *context, Speech::Done done) {
             m_parts->greeting->sayGreeting(context, std::move(done));
         });
-        connect(m_parts->ticker.get(), &ClockTicker::labelsChanged, this, &MainWindow::showClockLabels);
+        connect(m_parts->ticker.get(), &ClockTicker::labelsChanged, m_bottomLine, &BottomLine::showClockLabels);
         connect(m_parts->ticker.get(), &ClockTicker::alarmStartDue, m_parts->scheduler.get(), &AlarmTimer::start);
     });
     s.add(QStringLiteral("version"), [this] {
-        m_label3->hide();
         m_values.programVersion = QStringLiteral(VELTRANE_VERSION).left(7);
         m_values.versionLabelText = QStringLiteral("Veltrane ") + m_values.programVersion;
-        m_label4->setText(m_values.versionLabelText);
-        m_label4->show();
+        m_bottomLine->showVersion(m_values.versionLabelText);
     });
     s.add(QStringLiteral("size"), [this] {
         setFixedSize(510, 290);
@@ -532,7 +502,7 @@ void MainWindow::addStartupSteps()
     s.add(QStringLiteral("voice language"), [this] {
         m_values.voiceLang = PopupMenuWidget::voiceLangOf(m_values.langCode);
         if (m_values.voiceLang == QLatin1String("uk") || m_values.voiceLang == QLatin1String("bg")) {
-            QAction *voiceItem = m_menu->item(QStringLiteral("N36"));
+            QAction *voiceItem = m_menu->item(QLatin1String(MenuItem::VoiceAlerts));
             voiceItem->setChecked(false);
             voiceItem->setVisible(false);
         }
@@ -541,22 +511,10 @@ void MainWindow::addStartupSteps()
         m_parts->scheduler->setVoiceLang(m_values.voiceLang);
     });
     s.add(QStringLiteral("news alerts"), [this] {
-        auto &alerts = m_parts->newsAlerts;
-        alerts = std::make_unique<NewsAlerts>(&m_parts->econom, m_services);
-        alerts->setLeadMinutes(m_values.newsLeadMinutes);
-        alerts->setVoiceLang(m_values.voiceLang);
-        alerts->setReportFailure([this](const QString &text) {
-            reportFailure(text);
-        });
-        // The grid's colours follow the clock: a repaint every minute moves rows from yellow to grey.
-        connect(alerts.get(), &NewsAlerts::checked, this, [this] {
-            if (m_calendarPanel)
-                m_calendarPanel->grid()->viewport()->update();
-        });
-        alerts->start();
+        m_calendar->startAlerts(m_values.newsLeadMinutes, m_values.voiceLang);
     });
     s.add(QStringLiteral("calendar feed"), [this] {
-        importCalendar();
+        m_calendar->startImport(m_parts->addresses.feed(), m_values.utcOffsetHours, this);
     });
 }
 
@@ -588,33 +546,11 @@ void MainWindow::wireWebWindows(const QList<WebPageWindow *> &windows)
             window->open();
         });
     };
-    openItem("N11", windows.at(0), nullptr);
-    openItem("N13", windows.at(1), nullptr);
-    openItem("InstaForex1", windows.at(2), WebAddresses::InstaForex);
-    openItem("N14", windows.at(2), WebAddresses::MaxiForex);
-    openItem("N10", windows.at(2), WebAddresses::UtroInvestor);
-}
-
-void MainWindow::importCalendar()
-{
-    // Returns at once: the feed is downloaded in the background, from once the window is on the screen (the
-    // network module the download loads costs the first picture a few milliseconds), and merged when it has come.
-    auto &calendar = m_parts->calendarImport;
-    calendar = std::make_unique<CalendarImport>(&m_parts->econom, m_services);
-    calendar->setFeedUrl(m_parts->addresses.feed());
-    calendar->setEarlierOffsetHours(m_values.utcOffsetHours);
-    calendar->setReportFailure([this](const QString &text) {
-        reportFailure(text);
-    });
-    // Imported again while the program runs: at a new day and every few hours.
-    auto &refresh = m_parts->calendarRefresh;
-    refresh = std::make_unique<CalendarRefresh>(*calendar, *m_services.clock);
-    if (m_calendarPanel)
-        connect(refresh.get(), &CalendarRefresh::updated, m_calendarPanel, &CalendarPanel::setLastUpdated);
-    AfterFirstPaint::run(this, [refresh = refresh.get()] {
-        refresh->importNow();
-        refresh->start();
-    });
+    openItem(MenuItem::CalendarPage, windows.at(0), nullptr);
+    openItem(MenuItem::ForecastPage, windows.at(1), nullptr);
+    openItem(MenuItem::VideoFirstProvider, windows.at(2), WebAddresses::InstaForex);
+    openItem(MenuItem::VideoSecondProvider, windows.at(2), WebAddresses::MaxiForex);
+    openItem(MenuItem::VideoThirdProvider, windows.at(2), WebAddresses::UtroInvestor);
 }
 
 void MainWindow::wireShellCommands()
@@ -631,7 +567,7 @@ void MainWindow::wireShellCommands()
         });
     }
     // A click toggles the mark first; the mark stays as toggled even when the entry cannot be written.
-    connect(m_menu->item(QStringLiteral("N8")), &QAction::triggered, this, [this](bool checked) {
+    connect(m_menu->item(QLatin1String(MenuItem::StartWithSession)), &QAction::triggered, this, [this](bool checked) {
         try {
             Autostart(m_values.appDir).apply(checked);
         } catch (const Failure &f) {
@@ -663,10 +599,10 @@ void MainWindow::wireBackup()
         };
         return p;
     };
-    connect(m_menu->item(QStringLiteral("N31")), &QAction::triggered, this, [parts] {
+    connect(m_menu->item(QLatin1String(MenuItem::BackUp)), &QAction::triggered, this, [parts] {
         DataBackup(parts()).backup();
     });
-    connect(m_menu->item(QStringLiteral("N32")), &QAction::triggered, this, [parts] {
+    connect(m_menu->item(QLatin1String(MenuItem::Restore)), &QAction::triggered, this, [parts] {
         DataBackup(parts()).restore();
     });
 }
@@ -680,27 +616,12 @@ void MainWindow::closeTablesForRestore()
     // The scheduler skips closed tables, but it is stopped too so nothing waits to post into them.
     m_schedulerWasRunning = m_parts->scheduler->isActive();
     m_parts->scheduler->stop();
-    m_closedForRestore.clear();
-    for (DataSet *table : {&m_parts->phone, &m_parts->alarm, &m_parts->econom}) {
-        if (table->isActive()) {
-            // An edit under way is kept: posted now, it is in the file that is set aside.
-            if (table->state() != DataSet::State::Browse && table->isModified())
-                table->post();
-            table->close();
-            m_closedForRestore << table;
-        }
-    }
+    m_parts->tables.closeForRestore();
 }
 
 void MainWindow::reopenTablesAfterRestore()
 {
-    const QList<DataSet *> closed = std::exchange(m_closedForRestore, {});
-    if (closed.contains(&m_parts->phone))
-        TableSchemas::openPhone(m_parts->phone, m_values.appDir);
-    if (closed.contains(&m_parts->alarm))
-        TableSchemas::openAlarm(m_parts->alarm, m_values.appDir);
-    if (closed.contains(&m_parts->econom))
-        TableSchemas::openEconom(m_parts->econom, m_values.appDir);
+    m_parts->tables.reopenAfterRestore();
     if (m_schedulerWasRunning)
         m_parts->scheduler->start();
 }
@@ -718,15 +639,12 @@ void MainWindow::readSettings()
     settings.read(*ini);
     m_parts->ini = std::move(ini);
     move(settings.left, settings.top);
-    m_menu->item(QStringLiteral("N7"))->setChecked(settings.n7);
-    m_menu->item(QStringLiteral("N36"))->setChecked(settings.n36);
-    m_menu->item(QStringLiteral("N5"))->setChecked(settings.n5);
-    m_menu->item(QStringLiteral("N8"))->setChecked(settings.n8);
-    m_menu->item(QStringLiteral("N9"))->setChecked(settings.n9);
-    m_clockView->face().setActiveOnly(settings.n9);
+    for (const Settings::MenuMark &mark : Settings::menuMarks())
+        m_menu->item(QLatin1String(mark.key))->setChecked(settings.*mark.value);
+    m_clockView->face().setActiveOnly(settings.activeMarketsOnly);
     settings.applyTo(m_values);
     m_parts->addresses.read(*m_parts->ini);
-    m_parts->voice->setEnabled(settings.n36);
+    m_parts->voice->setEnabled(settings.voiceAlerts);
     m_parts->voice->setServiceUrl(m_parts->addresses.speech(QStringLiteral("/")));
 }
 
@@ -738,11 +656,8 @@ void MainWindow::saveSettings(const QString &code)
     settings.takeFrom(m_values);
     settings.left = x();
     settings.top = y();
-    settings.n5 = m_menu->item(QStringLiteral("N5"))->isChecked();
-    settings.n7 = m_menu->item(QStringLiteral("N7"))->isChecked();
-    settings.n8 = m_menu->item(QStringLiteral("N8"))->isChecked();
-    settings.n9 = m_menu->item(QStringLiteral("N9"))->isChecked();
-    settings.n36 = m_menu->item(QStringLiteral("N36"))->isChecked();
+    for (const Settings::MenuMark &mark : Settings::menuMarks())
+        settings.*mark.value = m_menu->item(QLatin1String(mark.key))->isChecked();
     settings.write(*m_parts->ini);
     if (LanguageFiles::path(m_values.appDir, code) != m_unreadLanguageFile)
         LanguageFiles::saveLanguage(m_values.appDir, code, m_parts->form1, this);
@@ -753,33 +668,19 @@ void MainWindow::openTables()
     // The tables that did open are shown even when one did not; the failure is reported after.
     std::optional<Failure> failure;
     try {
-        TableSchemas::openAll(m_parts->phone, m_parts->alarm, m_parts->econom, m_values.appDir);
+        m_parts->tables.openAll(m_values.appDir);
     } catch (const Failure &f) {
         failure = f;
     }
-    m_calendarModel = new DataSetModel(&m_parts->econom, this);
-    connect(m_calendarModel, &DataSetModel::failed, this, &MainWindow::reportFailure);
-    // The grid's columns are the table's fields in this order, whatever order a file keeps them in.
-    m_calendarModel->setColumns({QStringLiteral("title"), QStringLiteral("country"), QStringLiteral("date"),
-                                 QStringLiteral("time"), QStringLiteral("forecast"), QStringLiteral("previous"),
-                                 QStringLiteral("impact")});
-    showCalendarModel();
+    m_calendar->createModel();
     if (failure)
         throw *failure;
-}
-
-void MainWindow::showCalendarModel()
-{
-    if (!m_calendarPanel || !m_calendarModel)
-        return;
-    m_calendarPanel->setModel(m_calendarModel);
-    m_calendarPanel->grid()->setSelectionModel(m_calendarModel->selectionModel());
 }
 
 void MainWindow::wirePhoneBook()
 {
     // The IP-telephony page lives on the maker's site, so it follows the site's address in [Services].
-    connect(m_menu->item(QStringLiteral("IP1")), &QAction::triggered, this, [this] {
+    connect(m_menu->item(QLatin1String(MenuItem::IpTelephony)), &QAction::triggered, this, [this] {
         m_services.shell->open(m_parts->addresses.site(QStringLiteral("/ip-telephony.html")).toString());
     });
 }
@@ -866,42 +767,17 @@ void MainWindow::startUpdateCheck(AboutWindow *about)
     update->setEveryTick([this] {
         addHotKeys();
     });
-    connect(update.get(), &UpdateCheck::noticeChanged, this, [this](bool newer) {
-        m_label3->setVisible(newer);
-        m_label4->setVisible(!newer);
-    });
+    connect(update.get(), &UpdateCheck::noticeChanged, m_bottomLine, &BottomLine::showNewerVersionNotice);
     // The installer comes through the hidden view, which asks where to save it.
     m_parts->installer = std::make_unique<InstallerDownloadView>(&m_parts->webViews, m_services.prompts);
     connect(update.get(), &UpdateCheck::downloadRequested, m_parts->installer.get(), &InstallerDownloadView::download);
     connect(about->updateButton(), &QPushButton::clicked, update.get(), &UpdateCheck::checkNow);
-    m_label3->installEventFilter(this);
     update->start();
-}
-
-void MainWindow::showClockLabels(const ClockLabels &labels)
-{
-    // A label given its own text again is not redrawn; the hints change once a minute.
-    m_label1->setText(labels.localText);
-    if (m_label1->toolTip() != labels.localHint)
-        m_label1->setToolTip(labels.localHint);
-    m_label2->setText(labels.utcText);
-    if (m_label2->toolTip() != labels.utcHint)
-        m_label2->setToolTip(labels.utcHint);
-    m_label4->setText(labels.captionText);
 }
 
 void MainWindow::showNextNews()
 {
-    QList<NextNews::Release> rows;
-    DataSet &econom = m_parts->econom;
-    if (econom.isActive()) {
-        econom.disableControls();
-        for (econom.first(); !econom.eof(); econom.next())
-            rows.append({econom.fieldByName(QStringLiteral("date")).asDate(),
-                         econom.fieldByName(QStringLiteral("time")).asTime()});
-        econom.enableControls();
-    }
-    NextNews::announce(rows, m_parts->clock, tray());
+    m_calendar->announceNextRelease(tray());
 }
 
 void MainWindow::reportFailure(const QString &text)
@@ -913,21 +789,6 @@ void MainWindow::reportFailure(const QString &text)
     if (m_end.isRequested())
         return;
     m_services.prompts->error(QStringLiteral("Veltrane"), text);
-}
-
-bool MainWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    // A click on the bottom caption opens the About window, without making it modal.
-    if (watched == m_label4 && event->type() == QEvent::MouseButtonRelease) {
-        showAboutWindow();
-        return true;
-    }
-    // `Label3Click`: the installer is downloaded; the notice stays until a tick finds nothing newer.
-    if (watched == m_label3 && event->type() == QEvent::MouseButtonRelease && m_parts->update) {
-        m_parts->update->downloadInstaller();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -10,11 +10,12 @@
 #include <memory>
 
 class AboutWindow;
+class BottomLine;
 class QLabel;
 class QTextEdit;
+class CalendarFeature;
 class CalendarPanel;
 class DataSet;
-class DataSetModel;
 class ClockFaceView;
 class PhoneBookPanel;
 class QuickNotes;
@@ -25,7 +26,6 @@ class ToolbarPanel;
 class TrayIcon;
 class WebPageWindow;
 class WindowBehaviourWidget;
-struct ClockLabels;
 
 class MainWindow : public QWidget
 {
@@ -58,7 +58,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Parts;
@@ -79,8 +78,6 @@ private:
     void reopenTablesAfterRestore();
     void readSettings();
     void openTables();
-    /// The calendar table's rows in the calendar grid, once both the panel and the table's model exist.
-    void showCalendarModel();
     void wirePhoneBook();
     /// The note commands of the popup menu, on the note that is shown.
     void wireNotes();
@@ -88,11 +85,8 @@ private:
     void startBanners();
     /// The menu items that open the calendar, forecast and video windows.
     void wireWebWindows(const QList<WebPageWindow *> &windows);
-    /// `ImportCalendar`: starts the weekly feed's import; the window never waits for it.
-    void importCalendar();
     /// `TimerUpdate` with its notice, the About window's check and the installer download.
     void startUpdateCheck(AboutWindow *about);
-    void showClockLabels(const ClockLabels &labels);
     void showNextNews();
     void reportFailure(const QString &text);
     /// A failure of the saves at the end: the close and the destruction both save, and the one failure
@@ -104,16 +98,13 @@ private:
     ProgramValues m_values;
     Services m_services;
 
-    QLabel *m_label1 = nullptr;
-    QLabel *m_label2 = nullptr;
-    QLabel *m_label3 = nullptr;
-    QLabel *m_label4 = nullptr;
+    BottomLine *m_bottomLine = nullptr;
     QWidget *m_bannerStrip = nullptr;
     ClockFaceView *m_clockView = nullptr;
     PhoneBookPanel *m_phonePanel = nullptr;
     PlannerPanel *m_eventPanel = nullptr;
     CalendarPanel *m_calendarPanel = nullptr;
-    DataSetModel *m_calendarModel = nullptr;
+    CalendarFeature *m_calendar = nullptr;
     /// The "round corners" step has run: panels made later get the same left corners.
     bool m_cornersRounded = false;
     QuickNotes *m_quickNotes = nullptr;
@@ -126,7 +117,6 @@ private:
     QList<QWidget *> m_otherWindows;
     /// A restore has put other notes on disk; this copy ends without writing its own.
     bool m_notesReplaced = false;
-    QList<DataSet *> m_closedForRestore;
     bool m_schedulerWasRunning = false;
     /// The path of the language file whose loading failed: never written over by this copy (empty: none).
     QString m_unreadLanguageFile;

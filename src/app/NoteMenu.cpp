@@ -1,4 +1,5 @@
 #include "app/NoteMenu.h"
+#include "app/MenuItems.h"
 
 #include "app/PopupMenuWidget.h"
 #include "notes/QuickNotes.h"
@@ -26,12 +27,12 @@ void NoteMenu::wire(PopupMenuWidget *menu, QuickNotes *notes, std::function<void
     onShownNote("Underline1", &QuickNotes::toggleUnderline);
     onShownNote("Strikeout1", &QuickNotes::toggleStrikeOut);
     onShownNote("Bullets1", &QuickNotes::toggleBullets);
-    onShownNote("N37", &QuickNotes::chooseFont);
-    onShownNote("N38", &QuickNotes::remind);
-    onShownNote("N34", &QuickNotes::openInEditor);
-    onShownNote("N29", &QuickNotes::insertDateTime);
+    onShownNote(MenuItem::ChooseFont, &QuickNotes::chooseFont);
+    onShownNote(MenuItem::Remind, &QuickNotes::remind);
+    onShownNote(MenuItem::OpenInEditor, &QuickNotes::openInEditor);
+    onShownNote(MenuItem::InsertDateTime, &QuickNotes::insertDateTime);
     // With the phone book shown, "Напомнить" makes a call reminder for the current contact.
-    QObject::connect(menu->item(QStringLiteral("N38")), &QAction::triggered, notes, [=] {
+    QObject::connect(menu->item(QLatin1String(MenuItem::Remind)), &QAction::triggered, notes, [=] {
         if (menu->currentView() == View::PhoneBook && callReminder)
             callReminder();
     });

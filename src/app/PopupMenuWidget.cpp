@@ -1,4 +1,5 @@
 #include "app/PopupMenuWidget.h"
+#include "app/MenuItems.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -262,11 +263,11 @@ void PopupMenuWidget::applyView(View view)
     const MenuVisibility v = MenuState::forView(view);
     setVisibleItems(MenuState::editItems(), v.edit);
     setVisibleItems(MenuState::formatItems(), v.format);
-    item(QStringLiteral("N38"))->setVisible(v.remind);
-    item(QStringLiteral("IP1"))->setVisible(v.ipPhone);
+    item(QLatin1String(MenuItem::Remind))->setVisible(v.remind);
+    item(QLatin1String(MenuItem::IpTelephony))->setVisible(v.ipPhone);
     setVisibleItems(MenuState::noteCommandItems(), v.noteCommands);
-    item(QStringLiteral("N44"))->setVisible(v.separators);
-    item(QStringLiteral("N6"))->setVisible(v.separators);
+    item(QLatin1String(MenuItem::NoteSeparatorTop))->setVisible(v.separators);
+    item(QLatin1String(MenuItem::NoteSeparatorBottom))->setVisible(v.separators);
 }
 
 void PopupMenuWidget::onAboutToShow()
@@ -287,8 +288,8 @@ void PopupMenuWidget::runEditCommand(const char *slot)
 void PopupMenuWidget::setWindowShown(bool shown)
 {
     m_windowShown = shown;
-    item(QStringLiteral("N2"))->setEnabled(shown);
-    item(QStringLiteral("N3"))->setEnabled(!shown);
+    item(QLatin1String(MenuItem::HideToTray))->setEnabled(shown);
+    item(QLatin1String(MenuItem::ShowFromTray))->setEnabled(!shown);
 }
 
 void PopupMenuWidget::setLanguageCode(const QString &code)
@@ -332,7 +333,7 @@ void PopupMenuWidget::attachTo(QWidget *window)
     connect(window, &QWidget::customContextMenuRequested, this, [this, window](const QPoint &pos) {
         popup(window->mapToGlobal(pos));
     });
-    QAction *exit = item(QStringLiteral("N1"));
+    QAction *exit = item(QLatin1String(MenuItem::Quit));
     exit->setShortcutContext(Qt::WindowShortcut);
     window->addAction(exit);
 }

@@ -7,6 +7,21 @@
 
 namespace {
 const QString kSection = QString::fromLatin1(Settings::section);
+
+QString key(const char *name)
+{
+    return QString::fromLatin1(name);
+}
+} // namespace
+
+const std::array<Settings::MenuMark, 5> &Settings::menuMarks()
+{
+    static const std::array<MenuMark, 5> marks{{{Key::translucent, &Settings::translucent},
+                                                {Key::fixedPosition, &Settings::fixedPosition},
+                                                {Key::startWithSession, &Settings::startWithSession},
+                                                {Key::activeMarketsOnly, &Settings::activeMarketsOnly},
+                                                {Key::voiceAlerts, &Settings::voiceAlerts}}};
+    return marks;
 }
 
 Settings::Settings() : language(SystemLanguage::threeLetterCode())
@@ -17,41 +32,33 @@ Settings::Settings() : language(SystemLanguage::threeLetterCode())
 
 void Settings::read(const IniFile &file)
 {
-    lastGreetingDate = file.readDate(kSection, QStringLiteral("dayTudey"), lastGreetingDate);
-    left = file.readInteger(kSection, QStringLiteral("Left"), left);
-    top = file.readInteger(kSection, QStringLiteral("Top"), top);
-    n7 = file.readBool(kSection, QStringLiteral("N7"), n7);
-    n36 = file.readBool(kSection, QStringLiteral("N36"), n36);
-    n5 = file.readBool(kSection, QStringLiteral("N5"), n5);
-    n8 = file.readBool(kSection, QStringLiteral("N8"), n8);
-    n9 = file.readBool(kSection, QStringLiteral("N9"), n9);
-    backupDir = file.readString(kSection, QStringLiteral("DirBackup"), backupDir);
+    lastGreetingDate = file.readDate(kSection, key(Key::lastGreetingDate), lastGreetingDate);
+    left = file.readInteger(kSection, key(Key::left), left);
+    top = file.readInteger(kSection, key(Key::top), top);
+    for (const MenuMark &mark : menuMarks())
+        this->*mark.value = file.readBool(kSection, key(mark.key), this->*mark.value);
+    backupDir = file.readString(kSection, key(Key::backupDir), backupDir);
     // The code names a file beside the program: one that is not a plain name ("../../x") is refused.
-    const QString code = file.readString(kSection, QStringLiteral("language"), language);
+    const QString code = file.readString(kSection, key(Key::language), language);
     if (LanguageFiles::isPlainCode(code))
         language = code;
     else if (!LanguageFiles::isPlainCode(language))
         language.clear();
-    newsLeadMinutes = file.readInteger(kSection, QStringLiteral("EcomomMesaage"), newsLeadMinutes);
+    newsLeadMinutes = file.readInteger(kSection, key(Key::newsLeadMinutes), newsLeadMinutes);
 }
 
 void Settings::write(IniFile &file) const
 {
     // One replacement of the file for the whole save, not one per key (each is a rewrite and a flush to disk).
-    auto flag = [](bool on) {
-        return on ? QStringLiteral("1") : QStringLiteral("0");
-    };
-    file.writeStrings(kSection, {{QStringLiteral("Left"), QString::number(left)},
-                                 {QStringLiteral("Top"), QString::number(top)},
-                                 {QStringLiteral("N5"), flag(n5)},
-                                 {QStringLiteral("N7"), flag(n7)},
-                                 {QStringLiteral("N8"), flag(n8)},
-                                 {QStringLiteral("N9"), flag(n9)},
-                                 {QStringLiteral("N36"), flag(n36)},
-                                 {QStringLiteral("language"), language},
-                                 {QStringLiteral("dayTudey"), file.dateText(lastGreetingDate)},
-                                 {QStringLiteral("DirBackup"), backupDir},
-                                 {QStringLiteral("EcomomMesaage"), QString::number(newsLeadMinutes)}});
+    QList<QPair<QString, QString>> entries{{key(Key::left), QString::number(left)},
+                                           {key(Key::top), QString::number(top)}};
+    for (const MenuMark &mark : menuMarks())
+        entries.append({key(mark.key), this->*mark.value ? QStringLiteral("1") : QStringLiteral("0")});
+    entries.append({{key(Key::language), language},
+                    {key(Key::lastGreetingDate), file.dateText(lastGreetingDate)},
+                    {key(Key::backupDir), backupDir},
+                    {key(Key::newsLeadMinutes), QString::number(newsLeadMinutes)}});
+    file.writeStrings(kSection, entries);
 }
 
 void Settings::applyTo(ProgramValues &values) const

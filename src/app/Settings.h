@@ -1,8 +1,12 @@
 // The user settings of section [Form] of veltrane.ini: every value with its default, read and written in order.
 #pragma once
 
+#include "app/MenuItems.h"
+
 #include <QDate>
 #include <QString>
+
+#include <array>
 
 class IniFile;
 struct ProgramValues;
@@ -15,12 +19,12 @@ struct Settings
     /// Screen position of the main window's top-left corner ("Left", "Top"); applied unchanged.
     int left = 200;
     int top = 200;
-    /// Check marks of the menu items of the same names.
-    bool n7 = false; ///< "Фиксировать положение"
-    bool n36 = true; ///< "Голосовое оповещение"
-    bool n5 = true;  ///< "Делать прозрачным"
-    bool n8 = false; ///< "Запускать при старте"
-    bool n9 = true;  ///< "Только активные рынки"
+    /// Check marks of the menu items of the same names (see menuMarks()).
+    bool fixedPosition = false;    ///< "Фиксировать положение"
+    bool voiceAlerts = true;       ///< "Голосовое оповещение"
+    bool translucent = true;       ///< "Делать прозрачным"
+    bool startWithSession = false; ///< "Запускать при старте"
+    bool activeMarketsOnly = true; ///< "Только активные рынки"
     /// "language": `LangCode`; the system's three-letter code when the key is missing.
     QString language;
     /// "dayTudey": `LastGreetingDate`.
@@ -29,6 +33,31 @@ struct Settings
     QString backupDir;
     /// "EcomomMesaage": `NewsLeadMinutes` (-1 no warnings, 0 at the release, else minutes before it).
     int newsLeadMinutes = 15;
+
+    /// The keys of the file, each the one name it has there.
+    struct Key
+    {
+        static constexpr const char *left = "Left";
+        static constexpr const char *top = "Top";
+        static constexpr const char *fixedPosition = MenuItem::FixedPosition;
+        static constexpr const char *voiceAlerts = MenuItem::VoiceAlerts;
+        static constexpr const char *translucent = MenuItem::Translucent;
+        static constexpr const char *startWithSession = MenuItem::StartWithSession;
+        static constexpr const char *activeMarketsOnly = MenuItem::ActiveMarketsOnly;
+        static constexpr const char *language = "language";
+        static constexpr const char *lastGreetingDate = "dayTudey";
+        static constexpr const char *backupDir = "DirBackup";
+        static constexpr const char *newsLeadMinutes = "EcomomMesaage";
+    };
+
+    /// A check mark kept in the file: its key is also the name of the menu item that shows it.
+    struct MenuMark
+    {
+        const char *key;
+        bool Settings::*value;
+    };
+    /// The five marks, in the order a new file holds them.
+    static const std::array<MenuMark, 5> &menuMarks();
 
     /// The defaults, with the language taken from the system locale.
     Settings();

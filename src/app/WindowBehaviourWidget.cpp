@@ -1,4 +1,5 @@
 #include "app/WindowBehaviourWidget.h"
+#include "app/MenuItems.h"
 
 #include "app/PopupMenuWidget.h"
 #include "platform/X11TaskbarSkip.h"
@@ -17,8 +18,10 @@ WindowBehaviourWidget::WindowBehaviourWidget(QWidget *window, PopupMenuWidget *m
     : QObject(parent), m_window(window), m_menu(menu)
 {
     window->installEventFilter(this);
-    connect(menu->item(QStringLiteral("N2")), &QAction::triggered, this, &WindowBehaviourWidget::hideToTray);
-    connect(menu->item(QStringLiteral("N3")), &QAction::triggered, this, &WindowBehaviourWidget::showFromTray);
+    connect(menu->item(QLatin1String(MenuItem::HideToTray)), &QAction::triggered, this,
+            &WindowBehaviourWidget::hideToTray);
+    connect(menu->item(QLatin1String(MenuItem::ShowFromTray)), &QAction::triggered, this,
+            &WindowBehaviourWidget::showFromTray);
     menu->setWindowShown(true);
 }
 
@@ -54,7 +57,7 @@ void WindowBehaviourWidget::addHideSurface(QWidget *surface)
 
 void WindowBehaviourWidget::applyStartTranslucency()
 {
-    if (m_window && isChecked("N5"))
+    if (m_window && isChecked(MenuItem::Translucent))
         m_window->setWindowOpacity(kTranslucentOpacity);
 }
 
@@ -103,7 +106,7 @@ void WindowBehaviourWidget::pointerLeft()
 {
     followPointerThroughPopup(false);
     // N5 is read at each leave: toggling it changes nothing until the pointer next leaves.
-    if (m_window && isChecked("N5"))
+    if (m_window && isChecked(MenuItem::Translucent))
         m_window->setWindowOpacity(kTranslucentOpacity);
 }
 
@@ -129,7 +132,7 @@ bool WindowBehaviourWidget::followPopupEvent(QObject *watched, QEvent *event)
         // The popup sees every move while it holds the pointer, also those over the window below it.
         if (isOverWindow(static_cast<QMouseEvent *>(event)->globalPosition().toPoint()))
             m_window->setWindowOpacity(1.0);
-        else if (isChecked("N5"))
+        else if (isChecked(MenuItem::Translucent))
             m_window->setWindowOpacity(kTranslucentOpacity);
         return true;
     case QEvent::Hide:
@@ -167,7 +170,7 @@ bool WindowBehaviourWidget::handleMouse(QWidget *surface, QMouseEvent *event)
         }
         // Only the left button drags: the right one must still bring up the context menu.
         if (event->button() == Qt::LeftButton && m_dragSurfaces.contains(surface) && landsOn(surface, event)
-            && !isChecked("N7")) {
+            && !isChecked(MenuItem::FixedPosition)) {
             m_drag = Drag::Pressed;
             m_pressGlobal = global;
             m_windowStart = m_window->pos();

@@ -16,11 +16,11 @@ QVariant field(const Settings &s, const QString &name)
 {
     const QVariantMap byKey{{"Left", s.left},
                             {"Top", s.top},
-                            {"N7", s.n7},
-                            {"N36", s.n36},
-                            {"N5", s.n5},
-                            {"N8", s.n8},
-                            {"N9", s.n9},
+                            {"N7", s.fixedPosition},
+                            {"N36", s.voiceAlerts},
+                            {"N5", s.translucent},
+                            {"N8", s.startWithSession},
+                            {"N9", s.activeMarketsOnly},
                             {"language", s.language},
                             {"dayTudey", s.lastGreetingDate},
                             {"DirBackup", s.backupDir},
@@ -60,11 +60,11 @@ void TestSettings::noFileGivesDefaults()
     s.read(file);
     QCOMPARE(s.left, 200);
     QCOMPARE(s.top, 200);
-    QCOMPARE(s.n7, false);
-    QCOMPARE(s.n36, true);
-    QCOMPARE(s.n5, true);
-    QCOMPARE(s.n8, false);
-    QCOMPARE(s.n9, true);
+    QCOMPARE(s.fixedPosition, false);
+    QCOMPARE(s.voiceAlerts, true);
+    QCOMPARE(s.translucent, true);
+    QCOMPARE(s.startWithSession, false);
+    QCOMPARE(s.activeMarketsOnly, true);
     QCOMPARE(s.language, QStringLiteral("RUS")); // the tests run under ru_RU.UTF-8
     QCOMPARE(s.lastGreetingDate, QDate(2012, 1, 1));
     QCOMPARE(s.backupDir, QString());
@@ -154,11 +154,11 @@ void TestSettings::newFileHoldsKeysInWriteOrder()
     Settings s;
     s.left = 10;
     s.top = 20;
-    s.n5 = false;
-    s.n7 = true;
-    s.n8 = true;
-    s.n9 = false;
-    s.n36 = false;
+    s.translucent = false;
+    s.fixedPosition = true;
+    s.startWithSession = true;
+    s.activeMarketsOnly = false;
+    s.voiceAlerts = false;
     s.language = QStringLiteral("ENG");
     s.lastGreetingDate = QDate(2026, 3, 5);
     s.backupDir = QStringLiteral("/home/u/Архив");
