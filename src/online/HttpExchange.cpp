@@ -50,6 +50,11 @@ HttpExchange::HttpExchange(const QString &failure, QObject *parent)
     : QObject(parent), m_parser(std::make_unique<Parser>(false)), m_failure(failure)
 {}
 
+void HttpExchange::setMaxBodyBytes(qint64 bytes)
+{
+    m_parser->setMaxBodyBytes(bytes);
+}
+
 // Dropping the connection is quiet: nothing reaches the handlers of an exchange that is going away.
 HttpExchange::~HttpExchange() = default;
 
@@ -82,6 +87,12 @@ void HttpExchange::start()
     NetConnection::Hooks hooks;
     hooks.connected = [this] {
         m_connectTimer->stop();
+        if (m_tls)
+            m_connection->startClientEncryption(m_host);
+        else
+            m_connection->write(m_request);
+    };
+    hooks.encrypted = [this] {
         m_connection->write(m_request);
     };
     hooks.readyRead = [this] {
@@ -90,10 +101,22 @@ void HttpExchange::start()
     hooks.ended = [this](NetConnection::End how, const QString &text) {
         if (how == NetConnection::End::Closed)
             closed();
+        else if (how == NetConnection::End::TlsRefused)
+            finish(QStringLiteral("TLS with %1 failed: %2").arg(m_host, text));
         else
             finish(text);
     };
-    m_connection = net->createConnection(std::move(hooks));
+    if (m_tls && !net->supportsTls()) {
+        m_failure = QStringLiteral("TLS is not available here");
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                finish(m_failure);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    m_connection = net->createConnection(std::move(hooks), m_tls);
 
     m_connectTimer->start(m_timeouts.connectMs);
     m_totalTimer->start(m_timeouts.totalMs);

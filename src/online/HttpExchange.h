@@ -55,6 +55,12 @@ public:
     /// Aborts a connection still open; finished() is not emitted then.
     ~HttpExchange() override;
 
+    /// Speaks TLS from the first byte (https), the server's certificate verified for host. Before start().
+    void setTls(bool tls) { m_tls = tls; }
+    /// A body larger than bytes fails the exchange as soon as that is known (the parser's own bound otherwise).
+    /// Before start().
+    void setMaxBodyBytes(qint64 bytes);
+
     /// Connects and returns at once. finished() follows exactly once, always from the event loop (never from
     /// inside start()), after the whole response, a failure or a time-out.
     void start();
@@ -95,6 +101,7 @@ private:
     std::unique_ptr<NetConnection> m_connection;
     QTimer *m_connectTimer = nullptr;
     QTimer *m_totalTimer = nullptr;
+    bool m_tls = false;
     bool m_starting = false;
     bool m_finished = false;
     QString m_failure;

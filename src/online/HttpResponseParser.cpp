@@ -22,8 +22,8 @@ void HttpResponseParser::closed()
     if (m_state == State::UntilClose) {
         m_response.body += m_buf;
         m_buf.clear();
-        if (m_response.body.size() > MaxBodyBytes)
-            fail(QStringLiteral("Response too large."));
+        if (m_response.body.size() > m_maxBodyBytes)
+            failTooLarge();
         else
             m_state = State::Done;
     } else if (m_state != State::Done && m_state != State::Bad) {
@@ -36,6 +36,13 @@ void HttpResponseParser::fail(const QString &text)
     m_state = State::Bad;
     m_error = text;
     m_buf.clear();
+    // What was read so far goes at once: a refused answer must not hold its memory until the exchange is deleted.
+    m_response = HttpResponse();
+}
+
+void HttpResponseParser::failTooLarge()
+{
+    fail(QStringLiteral("The response body is larger than %1 bytes.").arg(m_maxBodyBytes));
 }
 
 bool HttpResponseParser::takeLine(QByteArray &line)
@@ -108,8 +115,8 @@ void HttpResponseParser::parse()
         case State::UntilClose:
             m_response.body += m_buf;
             m_buf.clear();
-            if (m_response.body.size() > MaxBodyBytes)
-                fail(QStringLiteral("Response too large."));
+            if (m_response.body.size() > m_maxBodyBytes)
+                failTooLarge();
             return;
         case State::ChunkSize: {
             if (!takeLine(line))
@@ -117,9 +124,13 @@ void HttpResponseParser::parse()
             const qsizetype semi = line.indexOf(';');
             bool ok = false;
             const qint64 size = (semi < 0 ? line : line.left(semi)).trimmed().toLongLong(&ok, 16);
-            // Compared by subtraction: a size near the top of the range must not wrap the sum around.
-            if (!ok || size < 0 || size > MaxBodyBytes - m_response.body.size()) {
+            if (!ok || size < 0) {
                 fail(QStringLiteral("Invalid chunk size: ") + QString::fromLatin1(line.left(200)));
+                return;
+            }
+            // Compared by subtraction: a size near the top of the range must not wrap the sum around.
+            if (size > m_maxBodyBytes - m_response.body.size()) {
+                failTooLarge();
                 return;
             }
             m_remaining = size;
@@ -191,8 +202,12 @@ void HttpResponseParser::startBody()
     if (!length.isEmpty()) {
         bool ok = false;
         m_remaining = length.toLongLong(&ok);
-        if (!ok || m_remaining < 0 || m_remaining > MaxBodyBytes) {
+        if (!ok || m_remaining < 0) {
             fail(QStringLiteral("Invalid Content-Length: ") + QString::fromLatin1(length.left(200)));
+            return;
+        }
+        if (m_remaining > m_maxBodyBytes) {
+            failTooLarge();
             return;
         }
         m_state = State::Length;

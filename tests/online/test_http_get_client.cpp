@@ -96,8 +96,8 @@ private slots:
             case 0: return Server::reply(404, "Not Found", "<html>no</html>");
             case 1: return Server::reply(500, "Internal Server Error");
             case 3: return Server::silent();
-            case 4: return Server::Reply{"HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nabc", false, false, 0};
-            case 5: return Server::Reply{"ICY 200 OK\r\n\r\n", false, false, 0};
+            case 4: return Server::Reply{"HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nabc", false, false, 0, {}, 0};
+            case 5: return Server::Reply{"ICY 200 OK\r\n\r\n", false, false, 0, {}, 0};
             default: return Server::reply(302, "Found");
             }
         });

@@ -72,7 +72,7 @@ private slots:
             << false << QStringLiteral("Response headers too large.") << QByteArray();
         QTest::newRow("chunk size at the top of the range")
             << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1\r\na\r\n7fffffffffffffff\r\n")
-            << false << QStringLiteral("Invalid chunk size: 7fffffffffffffff") << QByteArray();
+            << false << QStringLiteral("The response body is larger than 67108864 bytes.") << QByteArray();
         QTest::newRow("negative length") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n") << false
                                          << QStringLiteral("Invalid Content-Length: -1") << QByteArray();
         QTest::newRow("closed inside the headers") << QByteArray("HTTP/1.1 200 OK\r\nA: b\r\n") << true
