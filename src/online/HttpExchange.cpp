@@ -27,7 +27,15 @@ QList<QByteArray> HttpResponse::headerValues(const QByteArray &name) const
 
 QString HttpResponse::statusLine() const
 {
-    return QString::fromLatin1(version + ' ' + QByteArray::number(status) + ' ' + reason);
+    // The reason phrase is the server's own text and goes on into logs and boxes: no control characters, and no
+    // more of it than a reason needs.
+    QByteArray said;
+    for (const char c : reason.left(MaxReasonBytes))
+        if (uchar(c) >= 0x20 && uchar(c) != 0x7f)
+            said += c;
+    if (reason.size() > MaxReasonBytes)
+        said += "...";
+    return QString::fromLatin1(version.left(16) + ' ' + QByteArray::number(status) + ' ' + said);
 }
 
 class HttpExchange::Parser : public HttpResponseParser

@@ -32,7 +32,10 @@ struct HttpResponse
     /// The first header of that name (case-insensitive), or an empty array.
     QByteArray header(const QByteArray &name) const;
     QList<QByteArray> headerValues(const QByteArray &name) const;
-    /// "HTTP/1.1 404 Not Found": the text a failed request reports.
+    /// The most of the reason phrase statusLine() keeps.
+    static constexpr qsizetype MaxReasonBytes = 200;
+
+    /// "HTTP/1.1 404 Not Found": the text a failed request reports (the reason without control characters, cut).
     QString statusLine() const;
 };
 

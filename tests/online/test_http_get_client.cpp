@@ -84,6 +84,12 @@ private slots:
         QTest::newRow("closed before the end") << 4 << "Connection closed gracefully.";
         QTest::newRow("unreadable status line") << 5 << "";
         QTest::newRow("redirect without a target") << 6 << "HTTP/1.1 302 Found";
+        // The server's words travel as they are, but only as text: the box that shows them takes no markup.
+        QTest::newRow("rich-text reason") << 7
+                                          << "HTTP/1.1 503 <a href=\"http://x.invalid/setup.exe\"><font size=\"+3\" "
+                                             "color=\"red\">CLICK HERE</font></a>";
+        QTest::newRow("reason with controls, without end")
+            << 8 << "HTTP/1.1 503 Busy" + QString(194, QLatin1Char('z')) + "...";
     }
     void failuresAreRaised()
     {
@@ -98,6 +104,10 @@ private slots:
             case 3: return Server::silent();
             case 4: return Server::Reply{"HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nabc", false, false, 0, {}, 0};
             case 5: return Server::Reply{"ICY 200 OK\r\n\r\n", false, false, 0, {}, 0};
+            case 7:
+                return Server::reply(503, "<a href=\"http://x.invalid/setup.exe\"><font size=\"+3\" "
+                                          "color=\"red\">CLICK HERE</font></a>");
+            case 8: return Server::reply(503, "Bu\x1b\x07sy" + QByteArray(5000, 'z'));
             default: return Server::reply(302, "Found");
             }
         });
