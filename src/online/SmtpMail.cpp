@@ -124,6 +124,15 @@ void SmtpMail::send(const SmtpServer &server, const SmtpEnvelope &mail)
 
 void SmtpMail::onConnected()
 {
+    if (m_server.implicitTls()) {
+        if (!NetModule::factory() || !NetModule::factory()->supportsTls())
+            return finish(false, QStringLiteral("The mail server speaks TLS only, but TLS is not available here"),
+                          false);
+        m_step = Step::ImplicitTlsHandshake;
+        m_timer.start(m_replyTimeoutMs);
+        m_connection->startClientEncryption(m_server.host);
+        return;
+    }
     expect(Step::Greeting);
 }
 
@@ -178,6 +187,7 @@ void SmtpMail::handleReply(const SmtpReplyReader::Reply &reply)
         m_connection->startClientEncryption(m_server.host);
         return;
     case Step::TlsHandshake:
+    case Step::ImplicitTlsHandshake:
         return finish(false, QStringLiteral("The mail server sent data during the TLS handshake"), false);
     case Step::EhloAfterTls:
         if (reply.code != 250)
@@ -259,6 +269,13 @@ void SmtpMail::afterGreeting()
 void SmtpMail::startLogin()
 {
     if (!m_server.user.isEmpty() && m_offersLogin) {
+        if (!m_encrypted && !m_server.allowPlainLogin)
+            return finish(false,
+                          QStringLiteral("The mail server %1 offers no TLS: the password is not sent in clear "
+                                         "(SmtpAllowPlainLogin=1 allows it, SmtpTls=implicit speaks TLS from the "
+                                         "start)")
+                              .arg(m_server.host),
+                          true);
         command(Step::AuthLogin, "AUTH LOGIN");
         return;
     }
@@ -269,6 +286,10 @@ void SmtpMail::onEncrypted()
 {
     m_encrypted = true;
     m_reader.reset();
+    if (m_step == Step::ImplicitTlsHandshake) {
+        expect(Step::Greeting);
+        return;
+    }
     command(Step::EhloAfterTls, "EHLO " + m_localName.toLatin1());
 }
 

@@ -14,11 +14,28 @@
 /// The server and the account the mail goes through.
 struct SmtpServer
 {
+    /// How the exchange is protected.
+    enum class Tls {
+        /// Implicit on port 465, STARTTLS when offered on any other.
+        ByPort,
+        /// STARTTLS when the server offers it.
+        StartTls,
+        /// TLS from the first byte, before the greeting.
+        Implicit,
+    };
+    /// The port on which mail servers speak TLS from the first byte.
+    static constexpr quint16 ImplicitTlsPort = 465;
+
     QString host;
     quint16 port = 25;
     /// Empty: no login is tried.
     QString user;
     QString password;
+    Tls tls = Tls::ByPort;
+    /// The user allowed the account's name and password to cross without TLS.
+    bool allowPlainLogin = false;
+
+    bool implicitTls() const { return tls == Tls::Implicit || (tls == Tls::ByPort && port == ImplicitTlsPort); }
 };
 
 /// One mail: the envelope and the whole message (headers, an empty line, the body). Line ends in content may be
@@ -30,10 +47,13 @@ struct SmtpEnvelope
     QByteArray content;
 };
 
-/// The exchange: greeting 220; "EHLO host" (on any reply but 250, "HELO host" → 250); when EHLO offers STARTTLS,
+/// The exchange: with implicit TLS, the TLS handshake first (the peer verified), then everything below inside it;
+/// greeting 220; "EHLO host" (on any reply but 250, "HELO host" → 250); when EHLO offers STARTTLS,
 /// "STARTTLS" → 220, TLS with the peer verified, then EHLO again, so that a password never crosses in clear;
 /// "RSET" (any reply); when an account is set and the server announces AUTH LOGIN: "AUTH LOGIN" → 334, user in
-/// base64 → 334, password in base64 → 235; "MAIL FROM:<from>" → 250; "RCPT TO:<to>" → 250 or 251; "DATA" → 354,
+/// base64 → 334, password in base64 → 235, but only inside TLS unless the server allows plain login: without TLS
+/// the exchange ends there, before anything of the account is sent (a server that offers no STARTTLS may be a
+/// man in the middle who removed it); "MAIL FROM:<from>" → 250; "RCPT TO:<to>" → 250 or 251; "DATA" → 354,
 /// the content, "." → 250; then "QUIT" is written and the connection dropped without waiting for its reply.
 /// Every wait is bounded: the connection by the connect time-out, each reply by the reply time-out.
 class SmtpMail : public QObject
@@ -71,6 +91,7 @@ signals:
 private:
     enum class Step {
         Connect,
+        ImplicitTlsHandshake,
         Greeting,
         Ehlo,
         Helo,

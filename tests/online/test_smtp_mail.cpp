@@ -64,9 +64,10 @@ Outcome sendAndWait(SmtpMail &client, const SmtpServer &server, const SmtpEnvelo
     return outcome;
 }
 
-SmtpServer loopback(quint16 port, const QString &user = {}, const QString &password = {})
+SmtpServer loopback(quint16 port, const QString &user = {}, const QString &password = {},
+                    SmtpServer::Tls tls = SmtpServer::Tls::ByPort, bool allowPlainLogin = false)
 {
-    return SmtpServer{QStringLiteral("127.0.0.1"), port, user, password};
+    return SmtpServer{QStringLiteral("127.0.0.1"), port, user, password, tls, allowPlainLogin};
 }
 
 // A peer that answers from a script, for the conversations a real server will not hold: an EHLO refused, data
@@ -243,8 +244,10 @@ private slots:
         QVERIFY(server.start({"--user", "feedback@example.test", "--password", "s3cr:t"}));
         SmtpMail client;
         client.setLocalName(QStringLiteral("desk.test"));
-        const Outcome out
-            = sendAndWait(client, loopback(server.port(), "feedback@example.test", "s3cr:t"), sampleMail());
+        // This server offers no TLS: the login in clear is what the user allowed (SmtpAllowPlainLogin=1).
+        const Outcome out = sendAndWait(
+            client, loopback(server.port(), "feedback@example.test", "s3cr:t", SmtpServer::Tls::ByPort, true),
+            sampleMail());
         QVERIFY2(out.ok, qPrintable(out.error));
 
         const QJsonObject got = server.nextRecord();
@@ -289,8 +292,9 @@ private slots:
         LoopbackSmtpServer server;
         QVERIFY(server.start({"--user", "feedback@example.test", "--password", "right"}));
         SmtpMail client;
-        const Outcome out
-            = sendAndWait(client, loopback(server.port(), "feedback@example.test", "wrong"), sampleMail());
+        const Outcome out = sendAndWait(
+            client, loopback(server.port(), "feedback@example.test", "wrong", SmtpServer::Tls::ByPort, true),
+            sampleMail());
         QVERIFY(!out.ok);
         QVERIFY2(out.error.startsWith(QStringLiteral("535")), qPrintable(out.error));
         QCOMPARE(server.nextRecord().value("event").toString(), QStringLiteral("login refused"));
@@ -317,6 +321,38 @@ private slots:
                  QStringLiteral("First line\r\n.hidden dot line\r\n\r\nuser@example.test\r\n"));
     }
 
+    void implicitTlsFromTheFirstByte()
+    {
+        LoopbackSmtpServer server;
+        QVERIFY(server.start({"--cert", m_cert, "--key", m_key, "--implicit-tls", "--user", "feedback@example.test",
+                              "--password", "s3cret"}));
+        QFile certificate(m_cert);
+        QVERIFY(certificate.open(QIODevice::ReadOnly));
+        const QByteArray pem = certificate.readAll();
+        SmtpMail client;
+        client.setExtraCaCertificates(pem);
+        const Outcome out
+            = sendAndWait(client, loopback(server.port(), "feedback@example.test", "s3cret", SmtpServer::Tls::Implicit),
+                          sampleMail());
+        QVERIFY2(out.ok, qPrintable(out.error));
+        const QJsonObject got = server.nextRecord();
+        QCOMPARE(got.value("tls").toBool(), true);
+        QCOMPARE(got.value("login").toObject().value("password").toString(), QStringLiteral("s3cret"));
+        QCOMPARE(got.value("body").toString(),
+                 QStringLiteral("First line\r\n.hidden dot line\r\n\r\nuser@example.test\r\n"));
+        QVERIFY((SmtpServer{QStringLiteral("h"), 465, {}, {}, SmtpServer::Tls::ByPort, false}.implicitTls()));
+        QVERIFY((!SmtpServer{QStringLiteral("h"), 465, {}, {}, SmtpServer::Tls::StartTls, false}.implicitTls()));
+
+        // The same server with an untrusted certificate: neither a mail nor a login.
+        SmtpMail stranger;
+        const Outcome refused = sendAndWait(
+            stranger, loopback(server.port(), "feedback@example.test", "s3cret", SmtpServer::Tls::Implicit),
+            sampleMail());
+        QVERIFY(!refused.ok);
+        QVERIFY2(refused.error.contains(QStringLiteral("TLS")), qPrintable(refused.error));
+        QVERIFY(server.nextRecord(500).isEmpty());
+    }
+
     void untrustedCertificateStopsTheMailAndThePassword()
     {
         LoopbackSmtpServer server;
@@ -335,7 +371,9 @@ private slots:
         LoopbackSmtpServer server;
         QVERIFY(server.start({"--split", "--user", "feedback@example.test", "--password", "pw"}));
         SmtpMail client;
-        const Outcome out = sendAndWait(client, loopback(server.port(), "feedback@example.test", "pw"), sampleMail());
+        const Outcome out
+            = sendAndWait(client, loopback(server.port(), "feedback@example.test", "pw", SmtpServer::Tls::ByPort, true),
+                          sampleMail());
         QVERIFY2(out.ok, qPrintable(out.error));
         const QJsonObject got = server.nextRecord();
         QCOMPARE(got.value("login").toObject().value("user").toString(), QStringLiteral("feedback@example.test"));
@@ -387,32 +425,39 @@ private slots:
         using Script = QHash<QByteArray, QByteArray>;
         QTest::addColumn<Script>("script");
         QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("allowPlainLogin");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QList<QByteArray>>("lines");
 
         const QByteArray from = "MAIL FROM:<feedback@example.test>", to = "RCPT TO:<author@example.test>";
         QTest::newRow("EHLO refused: HELO, no extensions")
-            << Script{{"EHLO", "502 not here\r\n"}} << QStringLiteral("u") << QString()
+            << Script{{"EHLO", "502 not here\r\n"}} << QStringLiteral("u") << false << QString()
             << QList<QByteArray>{"EHLO desk.test", "HELO desk.test", "RSET", from, to, "DATA", "QUIT"};
         QTest::newRow("LOGIN announced in the AUTH= form")
-            << Script{{"EHLO", "250-peer\r\n250 AUTH=LOGIN\r\n"}} << QStringLiteral("u") << QString()
+            << Script{{"EHLO", "250-peer\r\n250 AUTH=LOGIN\r\n"}} << QStringLiteral("u") << true << QString()
             << QList<QByteArray>{"EHLO desk.test", "RSET", "AUTH LOGIN", "dQ==", "cHc=", from, to, "DATA", "QUIT"};
         QTest::newRow("recipient forwarded (251)")
-            << Script{{"RCPT", "251 forwarded\r\n"}} << QString() << QString()
+            << Script{{"RCPT", "251 forwarded\r\n"}} << QString() << false << QString()
             << QList<QByteArray>{"EHLO desk.test", "RSET", from, to, "DATA", "QUIT"};
-        QTest::newRow("recipient refused")
-            << Script{{"RCPT", "550 5.1.1 no such user\r\n"}} << QString() << QStringLiteral("550 5.1.1 no such user")
-            << QList<QByteArray>{"EHLO desk.test", "RSET", from, to, "QUIT"};
-        QTest::newRow("greeting refused") << Script{{"greeting", "554 go away\r\n"}} << QString()
+        QTest::newRow("recipient refused") << Script{{"RCPT", "550 5.1.1 no such user\r\n"}} << QString() << false
+                                           << QStringLiteral("550 5.1.1 no such user")
+                                           << QList<QByteArray>{"EHLO desk.test", "RSET", from, to, "QUIT"};
+        QTest::newRow("greeting refused") << Script{{"greeting", "554 go away\r\n"}} << QString() << false
                                           << QStringLiteral("554 go away") << QList<QByteArray>{"QUIT"};
         QTest::newRow("mail refused at its end")
-            << Script{{"end", "552 too big\r\n"}} << QString() << QStringLiteral("552 too big")
+            << Script{{"end", "552 too big\r\n"}} << QString() << false << QStringLiteral("552 too big")
             << QList<QByteArray>{"EHLO desk.test", "RSET", from, to, "DATA", "QUIT"};
         // Whatever comes after the go-ahead would be read as if it had come through TLS.
         QTest::newRow("data pushed after the STARTTLS go-ahead")
             << Script{{"EHLO", "250-peer\r\n250 STARTTLS\r\n"}, {"STARTTLS", "220 go\r\n250 AUTH=LOGIN\r\n"}}
-            << QStringLiteral("u") << QStringLiteral("The mail server sent data after agreeing to STARTTLS")
+            << QStringLiteral("u") << false << QStringLiteral("The mail server sent data after agreeing to STARTTLS")
             << QList<QByteArray>{"EHLO desk.test", "STARTTLS"};
+        // A man in the middle who removed STARTTLS gets neither the account's name nor its password.
+        QTest::newRow("LOGIN offered without TLS")
+            << Script{{"EHLO", "250-peer\r\n250 AUTH LOGIN PLAIN\r\n"}} << QStringLiteral("u") << false
+            << QStringLiteral("The mail server 127.0.0.1 offers no TLS: the password is not sent in clear "
+                              "(SmtpAllowPlainLogin=1 allows it, SmtpTls=implicit speaks TLS from the start)")
+            << QList<QByteArray>{"EHLO desk.test", "RSET", "QUIT"};
     }
 
     void scriptedConversations()
@@ -420,12 +465,14 @@ private slots:
         using Script = QHash<QByteArray, QByteArray>;
         QFETCH(Script, script);
         QFETCH(QString, user);
+        QFETCH(bool, allowPlainLogin);
         QFETCH(QString, error);
         QFETCH(QList<QByteArray>, lines);
         ScriptedPeer peer(script);
         SmtpMail client;
         client.setLocalName(QStringLiteral("desk.test"));
-        const Outcome out = sendAndWait(client, loopback(peer.port(), user, "pw"), sampleMail(), 10000);
+        const Outcome out = sendAndWait(
+            client, loopback(peer.port(), user, "pw", SmtpServer::Tls::StartTls, allowPlainLogin), sampleMail(), 10000);
         QCOMPARE(out.ok, error.isEmpty());
         QCOMPARE(out.error, error);
         QTRY_COMPARE_WITH_TIMEOUT(peer.lines, lines, 2000);
