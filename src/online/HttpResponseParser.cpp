@@ -26,8 +26,10 @@ void HttpResponseParser::closed()
             failTooLarge();
         else
             m_state = State::Done;
+    } else if (m_state == State::StatusLine && m_buf.isEmpty() && m_headerBytes == 0) {
+        fail(QStringLiteral("The server closed the connection without answering."));
     } else if (m_state != State::Done && m_state != State::Bad) {
-        fail(QStringLiteral("Connection closed gracefully."));
+        fail(QStringLiteral("The server closed the connection before the response was complete."));
     }
 }
 
@@ -82,6 +84,9 @@ void HttpResponseParser::parse()
     for (;;) {
         switch (m_state) {
         case State::StatusLine:
+            // Known from the first bytes: waiting for a line end would wait for a server that sends none.
+            if (!startsLikeHttp())
+                return;
             if (!takeHeaderLine(line))
                 return;
             if (!readStatusLine(line))
@@ -162,6 +167,32 @@ void HttpResponseParser::parse()
         case State::Bad: return;
         }
     }
+}
+
+bool HttpResponseParser::startsLikeHttp()
+{
+    static const QByteArray prefix = "HTTP/";
+    const qsizetype n = qMin(m_buf.size(), prefix.size());
+    if (m_buf.left(n) == prefix.left(n))
+        return true;
+    // A TLS record (handshake or alert, version 3.x): an https server on an address given as http.
+    if ((m_buf.at(0) == 0x16 || m_buf.at(0) == 0x15) && (m_buf.size() < 2 || m_buf.at(1) == 0x03)) {
+        if (m_buf.size() >= 2)
+            fail(QStringLiteral("The server answered in TLS: its address should begin with https."));
+        return false;
+    }
+    // The same words however the bytes are cut: decided on the prefix's length (or a shorter first line).
+    const qsizetype lineEnd = m_buf.indexOf('\n');
+    if (m_buf.size() < prefix.size() && lineEnd < 0)
+        return false;
+    QString start;
+    for (const char c : m_buf.left(lineEnd < 0 ? prefix.size() : qMin(lineEnd, prefix.size()))) {
+        if (c == '\r')
+            break;
+        start += uchar(c) >= 0x20 && uchar(c) < 0x7f ? QChar::fromLatin1(c) : QChar(0xfffd);
+    }
+    fail(QStringLiteral("Not an HTTP response: it begins with \"%1\".").arg(start));
+    return false;
 }
 
 bool HttpResponseParser::readStatusLine(const QByteArray &line)

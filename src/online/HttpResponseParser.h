@@ -38,6 +38,8 @@ private:
     void failTooLarge();
     bool takeLine(QByteArray &line);
     bool takeHeaderLine(QByteArray &line);
+    /// Whether the bytes so far may begin a status line; fails at once when they cannot.
+    bool startsLikeHttp();
     void parse();
     bool readStatusLine(const QByteArray &line);
     void startBody();

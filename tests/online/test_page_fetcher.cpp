@@ -122,8 +122,8 @@ private slots:
             switch (kind) {
             case 0: return Server::reply(404, "Not Found", "<html>missing</html>");
             case 1: return Server::reply(500, "Internal Server Error", "oops");
-            case 3: return Server::Reply{"garbage\r\n\r\n", false, false, 0, {}, 0};
-            case 4: return Server::Reply{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort", false, false, 0, {}, 0};
+            case 3: return Server::Reply{"garbage\r\n\r\n", false, false, 0, {}, 0, false};
+            case 4: return Server::Reply{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort", false, false, 0, {}, 0, false};
             default: return Server::silent();
             }
         });

@@ -185,6 +185,10 @@ private slots:
         QTest::newRow("bare LF line ends and a bare code") << Chunks{"250-a\n250\n"} << Ints{250} << Ints{2} << false;
         QTest::newRow("incomplete line waits") << Chunks{"250 O"} << Ints{} << Ints{} << false;
         QTest::newRow("not a reply") << Chunks{"hello\r\n"} << Ints{} << Ints{} << true;
+        // Known at once: a line end that never comes is not waited for.
+        QTest::newRow("not a reply, no line end") << Chunks{"hel"} << Ints{} << Ints{} << true;
+        QTest::newRow("TLS on a plain connection")
+            << Chunks{QByteArray("\x15\x03\x01\x00\x02\x02\x46", 7)} << Ints{} << Ints{} << true;
         QTest::newRow("code changes inside a reply") << Chunks{"250-a\r\n251 b\r\n"} << Ints{} << Ints{} << true;
         QTest::newRow("endless line") << Chunks{QByteArray("250 ") + QByteArray(5000, 'x')} << Ints{} << Ints{} << true;
         const QByteArray longest = "250 " + QByteArray(SmtpReplyReader::MaxLineLength - 4, 'x');

@@ -4,6 +4,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <sys/socket.h>
+
 QByteArray LoopbackHttpServer::Request::header(const QByteArray &name) const
 {
     for (const auto &h : headers)
@@ -58,13 +60,14 @@ LoopbackHttpServer::Reply LoopbackHttpServer::reply(int status, const QByteArray
     if (!framed)
         raw += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     raw += "\r\n" + body;
-    return Reply{raw, false, false, 0, {}, 0};
+    return Reply{raw, false, false, 0, {}, 0, false};
 }
 
 LoopbackHttpServer::Reply LoopbackHttpServer::replyUntilClose(int status, const QByteArray &reason,
                                                               const QByteArray &body)
 {
-    return Reply{"HTTP/1.0 " + QByteArray::number(status) + ' ' + reason + "\r\n\r\n" + body, false, false, 0, {}, 0};
+    return Reply{
+        "HTTP/1.0 " + QByteArray::number(status) + ' ' + reason + "\r\n\r\n" + body, false, false, 0, {}, 0, false};
 }
 
 LoopbackHttpServer::Reply LoopbackHttpServer::replyChunked(int status, const QByteArray &reason, const QByteArray &body,
@@ -76,7 +79,7 @@ LoopbackHttpServer::Reply LoopbackHttpServer::replyChunked(int status, const QBy
         raw += QByteArray::number(piece.size(), 16) + ";ext=1\r\n" + piece + "\r\n";
     }
     raw += "0\r\n\r\n";
-    return Reply{raw, false, false, 0, {}, 0};
+    return Reply{raw, false, false, 0, {}, 0, false};
 }
 
 LoopbackHttpServer::Reply LoopbackHttpServer::endlessBody(bool chunked)
@@ -134,7 +137,7 @@ void LoopbackHttpServer::stream(QTcpSocket *socket, const Reply &reply)
 
 LoopbackHttpServer::Reply LoopbackHttpServer::silent()
 {
-    return Reply{{}, true, false, 0, {}, 0};
+    return Reply{{}, true, false, 0, {}, 0, false};
 }
 
 LoopbackHttpServer::Reply LoopbackHttpServer::delayed(Reply reply, int delayMs)
@@ -191,7 +194,13 @@ void LoopbackHttpServer::readFrom(QTcpSocket *socket)
         return;
     auto send = [socket, answer] {
         socket->write(answer.raw);
-        if (!answer.endless.isEmpty())
+        if (answer.reset) {
+            socket->flush();
+            // Linger of zero: closing sends RST, not FIN.
+            const linger abrupt{1, 0};
+            setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &abrupt, sizeof(abrupt));
+            socket->abort();
+        } else if (!answer.endless.isEmpty())
             stream(socket, answer);
         else if (!answer.keepOpen)
             socket->disconnectFromHost();

@@ -44,6 +44,8 @@ public:
         QByteArray endless;
         /// With endless: one byte every dripMs milliseconds instead of as fast as the client reads.
         int dripMs = 0;
+        /// After raw, reset the connection (RST) instead of closing it.
+        bool reset = false;
     };
 
     using Handler = std::function<Reply(const Request &)>;
