@@ -55,13 +55,15 @@ struct SmtpEnvelope
 /// the exchange ends there, before anything of the account is sent (a server that offers no STARTTLS may be a
 /// man in the middle who removed it); "MAIL FROM:<from>" → 250; "RCPT TO:<to>" → 250 or 251; "DATA" → 354,
 /// the content, "." → 250; then "QUIT" is written and the connection dropped without waiting for its reply.
-/// Every wait is bounded: the connection by the connect time-out, each reply by the reply time-out.
+/// Every wait is bounded: the connection by the connect time-out, and the whole exchange, from send() to the last
+/// reply, by one deadline (30 s), so a server that answers a byte at a time cannot hold the mail up for longer.
 class SmtpMail : public QObject
 {
     Q_OBJECT
 public:
     static constexpr int DefaultConnectTimeoutMs = 5000;
-    static constexpr int DefaultReplyTimeoutMs = 30000;
+    /// The whole exchange: connect, TLS, every command and reply.
+    static constexpr int DefaultDeadlineMs = 30000;
 
     explicit SmtpMail(QObject *parent = nullptr);
     ~SmtpMail() override;
@@ -72,7 +74,7 @@ public:
     bool isBusy() const { return m_connection != nullptr; }
 
     void setConnectTimeoutMs(int ms) { m_connectTimeoutMs = ms; }
-    void setReplyTimeoutMs(int ms) { m_replyTimeoutMs = ms; }
+    void setDeadlineMs(int ms) { m_deadlineMs = ms; }
     /// The name given in EHLO/HELO; this computer's host name unless set.
     void setLocalName(const QString &name) { m_localName = name; }
     /// Certificates trusted beside the system's ones, in PEM (a test server's own certificate).
@@ -113,6 +115,7 @@ private:
     void onEncrypted();
     void onEnded(NetConnection::End how, const QString &text);
     void onTimeout();
+    void onDeadline();
     void handleReply(const SmtpReplyReader::Reply &reply);
     void readCapabilities(const SmtpReplyReader::Reply &reply);
     void afterGreeting();
@@ -123,7 +126,10 @@ private:
 
     std::unique_ptr<NetConnection> m_connection;
     SmtpReplyReader m_reader;
+    /// The connect time-out.
     QTimer m_timer;
+    /// The whole exchange's.
+    QTimer m_deadline;
     Step m_step = Step::Connect;
     SmtpServer m_server;
     SmtpEnvelope m_mail;
@@ -131,7 +137,7 @@ private:
     bool m_offersLogin = false;
     bool m_encrypted = false;
     int m_connectTimeoutMs = DefaultConnectTimeoutMs;
-    int m_replyTimeoutMs = DefaultReplyTimeoutMs;
+    int m_deadlineMs = DefaultDeadlineMs;
     QString m_localName;
     QByteArray m_extraCa;
 };

@@ -15,6 +15,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -77,12 +78,21 @@ class ScriptedPeer : public QObject
 public:
     /// Replies by command word ("EHLO", "STARTTLS", "RCPT", ...), "greeting" and "end" (after the mail's dot);
     /// anything not named gets a plain success.
-    explicit ScriptedPeer(const QHash<QByteArray, QByteArray> &script) : m_script(script)
+    /// dripMs: every reply goes out one byte at a time, this many milliseconds apart.
+    explicit ScriptedPeer(const QHash<QByteArray, QByteArray> &script, int dripMs = 0)
+        : m_script(script), m_dripMs(dripMs)
     {
+        m_drip.setInterval(dripMs);
+        connect(&m_drip, &QTimer::timeout, this, [this] {
+            if (m_outgoing.isEmpty() || !m_socket)
+                return m_drip.stop();
+            m_socket->write(m_outgoing.left(1));
+            m_outgoing.remove(0, 1);
+        });
         m_server.listen(QHostAddress::LocalHost);
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
             m_socket = m_server.nextPendingConnection();
-            m_socket->write(reply("greeting", "220 peer ready\r\n"));
+            send(reply("greeting", "220 peer ready\r\n"));
             connect(m_socket, &QTcpSocket::readyRead, this, &ScriptedPeer::onReadyRead);
         });
     }
@@ -91,6 +101,17 @@ public:
     QList<QByteArray> lines;
 
 private:
+    void send(const QByteArray &bytes)
+    {
+        if (m_dripMs <= 0) {
+            m_socket->write(bytes);
+            return;
+        }
+        m_outgoing += bytes;
+        if (!m_drip.isActive())
+            m_drip.start();
+    }
+
     QByteArray reply(const QByteArray &key, const QByteArray &otherwise) const
     {
         return m_script.value(key, otherwise);
@@ -103,13 +124,13 @@ private:
             if (m_inData) {
                 if (line == ".") {
                     m_inData = false;
-                    m_socket->write(reply("end", "250 taken\r\n"));
+                    send(reply("end", "250 taken\r\n"));
                 }
                 continue;
             }
             lines << line;
             if (m_authStep > 0) {
-                m_socket->write(m_authStep++ == 1 ? "334 UGFzc3dvcmQ6\r\n" : "235 welcome\r\n");
+                send(m_authStep++ == 1 ? "334 UGFzc3dvcmQ6\r\n" : "235 welcome\r\n");
                 if (m_authStep > 2)
                     m_authStep = 0;
                 continue;
@@ -123,7 +144,7 @@ private:
                                                              {"AUTH", "334 VXNlcm5hbWU6\r\n"},
                                                              {"DATA", "354 go ahead\r\n"},
                                                              {"QUIT", "221 bye\r\n"}};
-            m_socket->write(reply(word, plain.value(word, "250 OK\r\n")));
+            send(reply(word, plain.value(word, "250 OK\r\n")));
         }
     }
 
@@ -131,6 +152,9 @@ private:
     QTcpServer m_server;
     QTcpSocket *m_socket = nullptr;
     bool m_inData = false;
+    int m_dripMs = 0;
+    QTimer m_drip;
+    QByteArray m_outgoing;
     int m_authStep = 0;
 };
 
@@ -406,10 +430,24 @@ private slots:
             port = server.port();
         }
         SmtpMail client;
-        client.setReplyTimeoutMs(800);
+        client.setDeadlineMs(800);
         const Outcome out = sendAndWait(client, loopback(port), sampleMail(), 10000);
         QVERIFY2(!out.ok && !out.error.isEmpty(), "no failure reported");
         QVERIFY2(out.error.contains(QStringLiteral("did not answer")), qPrintable(out.error));
+    }
+
+    void slowDripEndsAtTheWholeExchangesDeadline()
+    {
+        // Every reply comes whole well within the deadline, one byte per 40 ms; together they take far longer.
+        ScriptedPeer peer({}, 40);
+        SmtpMail client;
+        client.setLocalName(QStringLiteral("desk.test"));
+        client.setDeadlineMs(1500);
+        const Outcome out = sendAndWait(client, loopback(peer.port()), sampleMail(), 20000);
+        QVERIFY(!out.ok);
+        QVERIFY2(out.error.contains(QStringLiteral("did not answer within 1.5 s")), qPrintable(out.error));
+        QVERIFY2(out.ms < 6000, qPrintable(QString::number(out.ms)));
+        QVERIFY(!peer.lines.contains("DATA"));
     }
 
     void unreachableServerFails()
