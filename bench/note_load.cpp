@@ -15,7 +15,8 @@ namespace {
 /// A note of the kind a word processor writes, with `changes` switches of bold in its one paragraph.
 QByteArray noteWithFormatChanges(int changes)
 {
-    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fnil\\fcharset204 Arial;}}\r\n\\pard\\f0\\fs20 ";
+    QByteArray rtf
+        = "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fnil\\fcharset204 Arial;}}\r\n\\pard\\f0\\fs20 ";
     for (int i = 0; i < changes; ++i)
         rtf += (i % 2 == 0) ? "\\b w\\b0 " : "x ";
     rtf += "\\par\r\n}\r\n";

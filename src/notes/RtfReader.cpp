@@ -56,9 +56,9 @@ struct ParaProps
     int leftTwips = 0;
     int rightTwips = 0;
     int firstTwips = 0;
-    int beforeTwips = 0; ///< \sb
-    int afterTwips = 0;  ///< \sa
-    int lineSpacing = 0; ///< \sl: 0 single; twips at least (positive) or exactly (negative), or 240ths of a line
+    int beforeTwips = 0;       ///< \sb
+    int afterTwips = 0;        ///< \sa
+    int lineSpacing = 0;       ///< \sl: 0 single; twips at least (positive) or exactly (negative), or 240ths of a line
     bool lineMultiple = false; ///< \slmult1: \sl counts 240ths of a single line
     ListKind pn = ListKind::None;
     QTextListFormat::Style numbering = QTextListFormat::ListDecimal;
@@ -139,24 +139,24 @@ int hexValue(char c)
 /// Destinations whose content is not text of the document, read or not.
 bool isSkippedDestination(const QByteArray &word)
 {
-    static const QList<QByteArray> names = {"stylesheet", "info",         "pict",
-                                            "nonshppict", "shp",          "shpinst",
-                                            "object",     "objdata",      "header",
-                                            "headerl",    "headerr",      "headerf",
-                                            "footer",     "footerl",      "footerr",
-                                            "footerf",    "footnote",     "annotation",
-                                            "atnid",      "atnauthor",    "listtable",
-                                            "filetbl",    "revtbl",       "rsidtbl",
-                                            "generator",  "themedata",    "colorschememapping",
-                                            "datastore",  "latentstyles", "xmlnstbl",
-                                            "fldinst",    "pgdsctbl",     "listoverridetable",
-                                            "template",   "xe",           "tc",
-                                            "bkmkstart",  "bkmkend",      "mmathPr",
-                                            "comment",
-                                            "doccomm",    "author",       "operator",
-                                            "title",      "subject",      "keywords",
-                                            "company",    "userprops",    "docvar",
-                                            "fchars",     "lchars",       "wgrffmtfilter"};
+    static const QList<QByteArray> names = {"stylesheet",   "info",         "pict",
+                                            "nonshppict",   "shp",          "shpinst",
+                                            "object",       "objdata",      "header",
+                                            "headerl",      "headerr",      "headerf",
+                                            "footer",       "footerl",      "footerr",
+                                            "footerf",      "footnote",     "annotation",
+                                            "atnid",        "atnauthor",    "listtable",
+                                            "filetbl",      "revtbl",       "rsidtbl",
+                                            "generator",    "themedata",    "colorschememapping",
+                                            "datastore",    "latentstyles", "xmlnstbl",
+                                            "fldinst",      "pgdsctbl",     "listoverridetable",
+                                            "template",     "xe",           "tc",
+                                            "bkmkstart",    "bkmkend",      "mmathPr",
+                                            "comment",      "doccomm",      "author",
+                                            "operator",     "title",        "subject",
+                                            "keywords",     "company",      "userprops",
+                                            "docvar",       "fchars",       "lchars",
+                                            "wgrffmtfilter"};
     return names.contains(word);
 }
 
@@ -626,8 +626,10 @@ private:
         Q_UNUSED(param);
         ParaProps &owner = listLevelOwner();
         static const QHash<QByteArray, QTextListFormat::Style> numberings
-            = {{"pndec", QTextListFormat::ListDecimal},      {"pnlcltr", QTextListFormat::ListLowerAlpha},
-               {"pnucltr", QTextListFormat::ListUpperAlpha}, {"pnlcrm", QTextListFormat::ListLowerRoman},
+            = {{"pndec", QTextListFormat::ListDecimal},
+               {"pnlcltr", QTextListFormat::ListLowerAlpha},
+               {"pnucltr", QTextListFormat::ListUpperAlpha},
+               {"pnlcrm", QTextListFormat::ListLowerRoman},
                {"pnucrm", QTextListFormat::ListUpperRoman}};
         if (const auto it = numberings.constFind(word); it != numberings.constEnd()) {
             owner.numbering = *it;
@@ -760,8 +762,8 @@ private:
             }
             // A paragraph joins the list right before it when it is of the same kind; else a list begins.
             const QTextListFormat last = m_list ? m_list->format() : QTextListFormat();
-            if (m_list && m_lastWasListed && last.style() == list.style()
-                && last.numberPrefix() == list.numberPrefix() && last.numberSuffix() == list.numberSuffix())
+            if (m_list && m_lastWasListed && last.style() == list.style() && last.numberPrefix() == list.numberPrefix()
+                && last.numberSuffix() == list.numberSuffix())
                 m_list->add(m_cursor.block());
             else
                 m_list = m_cursor.createList(list);

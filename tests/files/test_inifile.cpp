@@ -116,13 +116,14 @@ void TestIniFile::readString_data()
     QTest::newRow("utf-16 little-endian")
         << utf16File(QStringLiteral("[Form]\r\nLeft=1\r\nDirBackup=C:\\Архив\r\n"), true) << "DirBackup"
         << "C:\\Архив";
-    QTest::newRow("utf-16 big-endian") << utf16File(QStringLiteral("[Form]\nDirBackup=Архив\n"), false)
-                                       << "DirBackup"
+    QTest::newRow("utf-16 big-endian") << utf16File(QStringLiteral("[Form]\nDirBackup=Архив\n"), false) << "DirBackup"
                                        << "Архив";
     QTest::newRow("utf-16 first key right after the mark")
-        << utf16File(QStringLiteral("[Form]\nLeft=7"), true) << "Left" << "7";
+        << utf16File(QStringLiteral("[Form]\nLeft=7"), true) << "Left"
+        << "7";
     QTest::newRow("utf-16 cut short by a byte")
-        << QByteArray(utf16File(QStringLiteral("[Form]\nLeft=7\n"), true) + "x") << "Left" << "7";
+        << QByteArray(utf16File(QStringLiteral("[Form]\nLeft=7\n"), true) + "x") << "Left"
+        << "7";
     QTest::newRow("hand-quoted") << QByteArray("[Form]\nDirBackup=\"x y\"\n") << "DirBackup"
                                  << "x y";
     QTest::newRow("quotes not ours") << QByteArray("[Form]\nDirBackup=\"C:\\dir\"\n") << "DirBackup"

@@ -217,8 +217,9 @@ private slots:
         QTest::addColumn<QString>("encoding");
         QTest::addColumn<QString>("content");
         QTest::addColumn<QString>("text");
-        const QString rtf = QStringLiteral("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 Arial;}}\\f0 Курс \\'e5\\'e2\\'f0\\'ee "
-                                           "\\uc1\\u1073?\\u1072\\'e0\\par}");
+        const QString rtf
+            = QStringLiteral("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 Arial;}}\\f0 Курс \\'e5\\'e2\\'f0\\'ee "
+                             "\\uc1\\u1073?\\u1072\\'e0\\par}");
         for (const char *encoding : {"utf-16le", "utf-16be", "utf-8 bom"}) {
             QTest::addRow("rich text, %s", encoding) << encoding << rtf << QStringLiteral("Курс евро ба");
             QTest::addRow("plain text, %s", encoding)

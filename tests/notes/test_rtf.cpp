@@ -105,9 +105,9 @@ private slots:
                               "<p style='margin-left:30px; text-indent:15px'>отступ</p><p>перевод<br>строки</p>");
         QTest::newRow("bullets between paragraphs") << QStringLiteral(
             "<p>до</p><ul><li>первый</li><li><b>второй</b></li></ul><p>между</p><ul><li>снова</li></ul>");
-        QTest::newRow("numbered lists of each kind") << QStringLiteral(
-            "<ol><li>один</li><li>два</li></ol><p>между</p><ol type=a><li>a</li><li>b</li></ol>"
-            "<ol type=I><li>I</li><li>II</li></ol><ul><li>точка</li></ul>");
+        QTest::newRow("numbered lists of each kind")
+            << QStringLiteral("<ol><li>один</li><li>два</li></ol><p>между</p><ol type=a><li>a</li><li>b</li></ol>"
+                              "<ol type=I><li>I</li><li>II</li></ol><ul><li>точка</li></ul>");
         QTest::newRow("paragraph spacing and line heights")
             << QStringLiteral("<p style='margin-top:16px; margin-bottom:8px'>отступы</p>"
                               "<p style='line-height:150%'>полтора</p><p style='line-height:20px'>ровно</p>");
