@@ -2,6 +2,7 @@
 
 #include "files/SafeFile.h"
 #include "platform/Failure.h"
+#include "store/FieldValues.h"
 #include "store/SqliteDb.h"
 
 #include <QDebug>
@@ -73,11 +74,6 @@ QString declaredType(const FieldDef &f)
     case FieldType::Memo: return QStringLiteral("TEXT");
     }
     return {};
-}
-
-QTime wholeSeconds(const QTime &t)
-{
-    return t.isValid() ? QTime(t.hour(), t.minute(), t.second()) : QTime();
 }
 
 } // namespace
@@ -160,11 +156,6 @@ QString DataSet::tableName() const
 void DataSet::setSaveMode(SaveMode mode)
 {
     m_saveMode = mode;
-}
-
-SaveMode DataSet::saveMode() const
-{
-    return m_saveMode;
 }
 
 void DataSet::fail(const QString &what) const
@@ -470,62 +461,12 @@ void DataSet::loadFromDb()
         Record r = newRecord();
         r.rowid = st.integer(0);
         for (int c = 0; c < m_fields.size(); ++c)
-            r.values[c] = fromStorage(c, st.value(c + 1));
+            r.values[c] = FieldValues::fromFile(m_fields[c], st.value(c + 1));
         m_lastRowid = std::max(m_lastRowid, r.rowid);
         if (m_autoIncColumn >= 0)
             m_lastAutoInc = std::max(m_lastAutoInc, r.values[m_autoIncColumn].toLongLong());
         m_rows.append(r);
     }
-}
-
-QVariant DataSet::fromStorage(int column, const QVariant &raw) const
-{
-    if (raw.isNull())
-        return {};
-    switch (m_fields[column].type) {
-    case FieldType::String:
-    case FieldType::Memo: return raw.toString();
-    case FieldType::Integer:
-    case FieldType::AutoInc: {
-        bool ok = false;
-        const qint64 v = raw.toLongLong(&ok);
-        return ok ? QVariant(v) : QVariant();
-    }
-    case FieldType::Boolean: {
-        if (raw.typeId() == QMetaType::QString) {
-            const QString s = raw.toString().trimmed();
-            return QVariant(s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || s == QLatin1String("1"));
-        }
-        return QVariant(raw.toLongLong() != 0);
-    }
-    case FieldType::Date: {
-        const QDate d = QDate::fromString(raw.toString(), Qt::ISODate);
-        return d.isValid() ? QVariant(d) : QVariant();
-    }
-    case FieldType::Time: {
-        QTime t = QTime::fromString(raw.toString(), QStringLiteral("HH:mm:ss"));
-        if (!t.isValid())
-            t = QTime::fromString(raw.toString(), QStringLiteral("HH:mm"));
-        return t.isValid() ? QVariant(t) : QVariant();
-    }
-    }
-    return {};
-}
-
-QVariant DataSet::toStorage(int column, const QVariant &v) const
-{
-    if (v.isNull())
-        return {};
-    switch (m_fields[column].type) {
-    case FieldType::String:
-    case FieldType::Memo: return v.toString();
-    case FieldType::Integer:
-    case FieldType::AutoInc: return QVariant(v.toLongLong());
-    case FieldType::Boolean: return QVariant(qint64(v.toBool() ? 1 : 0));
-    case FieldType::Date: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case FieldType::Time: return v.toTime().toString(QStringLiteral("HH:mm:ss"));
-    }
-    return {};
 }
 
 void DataSet::close()
@@ -599,7 +540,7 @@ void DataSet::writeAll()
                 if (explicitRowid)
                     ins.bind(1, QVariant(r.rowid));
                 for (int c = 0; c < m_fields.size(); ++c)
-                    ins.bind(c + 2, toStorage(c, r.values[c]));
+                    ins.bind(c + 2, FieldValues::toFile(m_fields[c], r.values[c]));
                 ins.step();
             }
             if (m_autoIncColumn >= 0) {
@@ -661,7 +602,7 @@ void DataSet::writeRecord(Record &rec, bool isNew)
             SqliteDb::Statement st(*m_db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                               .arg(quoted(tableName()), columnList(), marks.join(QLatin1String(", "))));
             for (int c = 0; c < m_fields.size(); ++c)
-                st.bind(c + 1, toStorage(c, rec.values[c]));
+                st.bind(c + 1, FieldValues::toFile(m_fields[c], rec.values[c]));
             st.step();
             rec.rowid = m_db->lastInsertRowId();
         } else {
@@ -672,7 +613,7 @@ void DataSet::writeRecord(Record &rec, bool isNew)
                                               .arg(quoted(tableName()), sets.join(QLatin1String(", "))));
             st.bind(1, QVariant(rec.rowid));
             for (int c = 0; c < m_fields.size(); ++c)
-                st.bind(c + 2, toStorage(c, rec.values[c]));
+                st.bind(c + 2, FieldValues::toFile(m_fields[c], rec.values[c]));
             st.step();
         }
     });
@@ -761,40 +702,10 @@ void DataSet::computeSort()
     m_sortCaseInsensitive = nocase;
 }
 
-int DataSet::compareValues(int column, const QVariant &a, const QVariant &b, bool caseInsensitive) const
-{
-    if (a.isNull() || b.isNull())
-        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
-    switch (m_fields[column].type) {
-    case FieldType::String:
-    case FieldType::Memo: {
-        const QString sa = a.toString();
-        const QString sb = b.toString();
-        const int c = sa.compare(sb, caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
-        return c < 0 ? -1 : (c > 0 ? 1 : 0);
-    }
-    case FieldType::Integer:
-    case FieldType::AutoInc: {
-        const qint64 x = a.toLongLong(), y = b.toLongLong();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    case FieldType::Boolean: return int(a.toBool()) - int(b.toBool());
-    case FieldType::Date: {
-        const QDate x = a.toDate(), y = b.toDate();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    case FieldType::Time: {
-        const QTime x = a.toTime(), y = b.toTime();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    }
-    return 0;
-}
-
 bool DataSet::lessThan(const Record &a, const Record &b) const
 {
     for (int c : m_sortColumns) {
-        int r = compareValues(c, a.values[c], b.values[c], m_sortCaseInsensitive);
+        int r = FieldValues::compare(m_fields[c], a.values[c], b.values[c], m_sortCaseInsensitive);
         if (m_sortDescending)
             r = -r;
         if (r != 0)
@@ -1012,12 +923,12 @@ bool DataSet::locate(const QString &fieldName, const QVariant &value)
     checkBrowseMode();
     QVariant wanted;
     try {
-        wanted = convertIn(c, value);
+        wanted = FieldValues::toField(m_fields[c], value);
     } catch (const Failure &) {
         return false; // a value the field cannot hold is held by no record
     }
     for (int i = 0; i < m_rows.size(); ++i) {
-        if (compareValues(c, m_rows[i].values[c], wanted, false) == 0) {
+        if (FieldValues::compare(m_fields[c], m_rows[i].values[c], wanted, false) == 0) {
             m_cur = i;
             m_eof = m_bof = false;
             scrolled();
@@ -1078,86 +989,6 @@ QVariant DataSet::value(int column) const
     return valueAt(m_cur, column);
 }
 
-QVariant DataSet::convertIn(int column, const QVariant &v) const
-{
-    const FieldDef &f = m_fields[column];
-    if (!v.isValid() || v.isNull())
-        return {};
-    auto bad = [&]() {
-        return Failure(QStringLiteral("\"%1\" is not a valid value for field \"%2\"").arg(v.toString(), f.name));
-    };
-    switch (f.type) {
-    case FieldType::String:
-    case FieldType::Memo: {
-        QString s = v.typeId() == QMetaType::Bool    ? (v.toBool() ? QStringLiteral("True") : QStringLiteral("False"))
-                    : v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate)
-                    : v.typeId() == QMetaType::QTime ? v.toTime().toString(QStringLiteral("HH:mm:ss"))
-                                                     : v.toString();
-        if (f.type == FieldType::String && f.size > 0 && s.size() > f.size)
-            s.truncate(f.size);
-        return s.isEmpty() ? QVariant() : QVariant(s);
-    }
-    case FieldType::Integer:
-    case FieldType::AutoInc: {
-        bool ok = false;
-        qint64 n = 0;
-        if (v.typeId() == QMetaType::QString) {
-            const QString s = v.toString().trimmed();
-            if (s.isEmpty())
-                return {};
-            n = s.toLongLong(&ok);
-        } else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
-            n = qRound64(v.toDouble());
-            ok = true;
-        } else {
-            n = v.toLongLong(&ok);
-        }
-        if (!ok)
-            throw bad();
-        return QVariant(n);
-    }
-    case FieldType::Boolean: {
-        if (v.typeId() == QMetaType::QString) {
-            const QString s = v.toString().trimmed();
-            if (s.isEmpty())
-                return {};
-            if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || s == QLatin1String("1"))
-                return QVariant(true);
-            if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || s == QLatin1String("0"))
-                return QVariant(false);
-            throw bad();
-        }
-        return QVariant(v.toBool());
-    }
-    case FieldType::Date: {
-        QDate d;
-        if (v.typeId() == QMetaType::QDateTime)
-            d = v.toDateTime().date();
-        else if (v.typeId() == QMetaType::QString)
-            d = QDate::fromString(v.toString(), Qt::ISODate);
-        else if (v.typeId() == QMetaType::QDate)
-            d = v.toDate();
-        else
-            throw bad();
-        return d.isValid() ? QVariant(d) : QVariant();
-    }
-    case FieldType::Time: {
-        QTime t;
-        if (v.typeId() == QMetaType::QDateTime)
-            t = v.toDateTime().time();
-        else if (v.typeId() == QMetaType::QString)
-            t = QTime::fromString(v.toString(), QStringLiteral("H:mm:ss"));
-        else if (v.typeId() == QMetaType::QTime)
-            t = v.toTime();
-        else
-            throw bad();
-        t = wholeSeconds(t);
-        return t.isValid() ? QVariant(t) : QVariant();
-    }
-    }
-    return {};
-}
-
 void DataSet::setValue(int column, const QVariant &value)
 {
     requireActive();
@@ -1167,7 +998,7 @@ void DataSet::setValue(int column, const QVariant &value)
         throw Failure(QStringLiteral("Table \"%1\" is not in edit or insert mode").arg(tableName()));
     if (m_fields[column].type == FieldType::AutoInc)
         throw Failure(QStringLiteral("Field \"%1\" cannot be modified").arg(m_fields[column].name));
-    const QVariant v = convertIn(column, value);
+    const QVariant v = FieldValues::toField(m_fields[column], value);
     m_modified = true;
     QVariant &slot = m_rows[m_cur].values[column];
     if (slot.isNull() == v.isNull() && (v.isNull() || slot == v))
@@ -1371,11 +1202,6 @@ void DataSet::rollbackBatch()
         m_db->exec(QStringLiteral("ROLLBACK"));
     } catch (const SqliteDb::Error &) {}
     reloadAfterRollback();
-}
-
-bool DataSet::inBatch() const
-{
-    return m_batchDepth > 0;
 }
 
 void DataSet::reloadAfterRollback()

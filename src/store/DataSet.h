@@ -90,7 +90,6 @@ public:
     /// The name of the table inside the file ("alarm" for ".../alarm.cds").
     QString tableName() const;
     void setSaveMode(SaveMode mode);
-    SaveMode saveMode() const;
     /// Fields the program reads from every record: open() refuses a file that lacks one of them (named in
     /// the failure) before anything is loaded or written, rather than failing at each later read.
     void setRequiredFields(const QStringList &names) { m_requiredFields = names; }
@@ -170,7 +169,6 @@ public:
     void commitBatch();
     /// Undoes every change since beginBatch() in the file and reloads the rows from it.
     void rollbackBatch();
-    bool inBatch() const;
 
     // ---- bound controls ----
     void disableControls();
@@ -217,9 +215,7 @@ private:
     void checkBrowseMode();
     void setState(State s);
     void scrolled();
-    QVariant convertIn(int column, const QVariant &v) const;
     bool lessThan(const Record &a, const Record &b) const;
-    int compareValues(int column, const QVariant &a, const QVariant &b, bool caseInsensitive) const;
     void resort(int keepRow);
     int sortedPosition(int row) const;
     void placeAfterPost(int row);
@@ -228,8 +224,6 @@ private:
     void computeSort();
     void reloadAfterRollback();
     void restoreEditQuietly();
-    QVariant fromStorage(int column, const QVariant &raw) const;
-    QVariant toStorage(int column, const QVariant &v) const;
     void loadFromDb();
     /// Fails (naming the file) unless a regular file is at the file name: whenMissing when nothing is there.
     void requireRegularFile(const QString &whenMissing) const;
