@@ -3,16 +3,13 @@
 
 #include "store/Field.h"
 #include "store/TableDefs.h"
+#include "store/TableFile.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QVariant>
 
-#include <functional>
-#include <memory>
-
-class SqliteDb;
 
 /*
  * Usage (the start-up step in TableSchemas does exactly this):
@@ -224,25 +221,17 @@ private:
     void computeSort();
     void reloadAfterRollback();
     void restoreEditQuietly();
-    void loadFromDb();
-    /// Fails (naming the file) unless a regular file is at the file name: whenMissing when nothing is there.
-    void requireRegularFile(const QString &whenMissing) const;
-    void openDb(bool create);
-    void readStructure();
-    void writeRecord(Record &rec, bool isNew);
-    void deleteFromFile(const Record &rec);
-    /// Runs work in a transaction of its own (or in the open batch) and turns an SQLite error into Failure.
-    void writeInTransaction(const std::function<void()> &work);
+    /// Takes the fields, indexes and counter of the file (and keeps the defined indexes the file lacks).
+    void useLayout(TableLayout layout);
+    /// Reads every row of the file into memory, in the order of the file.
+    void loadRows();
+    /// Whether each post and delete is written to the file as it happens.
+    bool writesThrough() const;
     /// Selects an index by name or an order by field names (one of the two is empty); restored on failure.
     void setOrder(const QString &indexName, const QString &fieldNames);
     /// A new empty record at row pos, made current, in insert state (insert() and append()).
     void insertNewRecordAt(int pos);
     void writeAll();
-    /// Makes the table's file, whole, where nothing is; leaves no connection open.
-    void createFile();
-    /// Opens the connection to the table's file that its rows are written through.
-    void openForWrites();
-    QString columnList() const;
     [[noreturn]] void fail(const QString &what) const;
 
     QList<FieldDef> m_fieldDefs;
@@ -252,7 +241,7 @@ private:
     QList<IndexDef> m_indexes; // indexes of the open table
     QString m_fileName;
     SaveMode m_saveMode = SaveMode::WriteThrough;
-    std::unique_ptr<SqliteDb> m_db;
+    TableFile m_file;
 
     QString m_indexName;
     QString m_indexFieldNames;
