@@ -125,7 +125,7 @@ void DataSet::createDataSet()
     m_dirty = false;
     m_modified = false;
     try {
-        computeSort(); // an unknown index name or field list is refused before any file is made
+        selectOrder(); // an unknown index name or field list is refused before any file is made
         if (!m_fileName.isEmpty()) {
             m_file.create(m_fields, m_indexes);
             // A table written through stays open for its rows; the other is opened for the write at close.
@@ -133,10 +133,7 @@ void DataSet::createDataSet()
                 m_file.connectForWrites();
         }
     } catch (...) {
-        m_file.disconnect();
-        m_fields.clear();
-        m_indexes.clear();
-        m_autoIncColumn = -1;
+        forgetStructure();
         emit resetDone();
         throw;
     }
@@ -163,18 +160,13 @@ void DataSet::open()
         // Only now, with the file known to be a table file, may anything be written to it.
         m_file.makeWritesDurable();
         loadRows();
-        computeSort();
+        selectOrder();
     } catch (...) {
-        m_file.disconnect();
-        m_fields.clear();
-        m_indexes.clear();
-        m_rows.clear();
+        forgetStructure();
         emit resetDone();
         throw;
     }
-    std::stable_sort(m_rows.begin(), m_rows.end(), [this](const Record &a, const Record &b) {
-        return lessThan(a, b);
-    });
+    sortRows();
     m_cur = m_rows.isEmpty() ? -1 : 0;
     m_bof = true;
     m_eof = m_rows.isEmpty();
@@ -236,17 +228,22 @@ void DataSet::close()
         m_batchDepth = 0;
     }
     emit aboutToReset();
+    forgetStructure();
+    m_cur = -1;
+    m_eof = m_bof = true;
+    m_dirty = false;
+    setState(State::Inactive);
+    emit resetDone();
+}
+
+void DataSet::forgetStructure()
+{
     m_file.disconnect();
     m_rows.clear();
     m_fields.clear();
     m_indexes.clear();
-    m_sortColumns.clear();
-    m_cur = -1;
-    m_eof = m_bof = true;
-    m_dirty = false;
+    m_order = RowOrder();
     m_autoIncColumn = -1;
-    setState(State::Inactive);
-    emit resetDone();
 }
 
 bool DataSet::isActive() const
@@ -295,21 +292,18 @@ void DataSet::setIndexFieldNames(const QString &fields)
 
 void DataSet::setOrder(const QString &indexName, const QString &fieldNames)
 {
-    const QString oldName = m_indexName;
-    const QString oldFields = m_indexFieldNames;
+    if (isActive()) {
+        // An order the table cannot give is refused and the old one stays.
+        QString problem;
+        const RowOrder order = RowOrder::select(m_indexes, m_fields, indexName, fieldNames, problem);
+        if (!problem.isEmpty())
+            fail(problem);
+        m_order = order;
+    }
     m_indexName = indexName;
     m_indexFieldNames = fieldNames;
-    if (!isActive())
-        return;
-    try {
-        computeSort();
-    } catch (...) {
-        m_indexName = oldName;
-        m_indexFieldNames = oldFields;
-        computeSort();
-        throw;
-    }
-    resort(m_cur);
+    if (isActive())
+        resort(m_cur);
 }
 
 QString DataSet::indexFieldNames() const
@@ -317,62 +311,32 @@ QString DataSet::indexFieldNames() const
     return m_indexFieldNames;
 }
 
-void DataSet::computeSort()
+void DataSet::selectOrder()
 {
-    QList<int> columns;
-    bool desc = false;
-    bool nocase = false;
-    QStringList names;
-    if (!m_indexName.isEmpty()) {
-        const IndexDef *found = nullptr;
-        for (const IndexDef &d : std::as_const(m_indexes))
-            if (d.name.compare(m_indexName, Qt::CaseInsensitive) == 0)
-                found = &d;
-        if (!found)
-            fail(QStringLiteral("has no index \"%1\"").arg(m_indexName));
-        names = found->fieldList();
-        desc = found->options.testFlag(IndexOption::Descending);
-        nocase = found->options.testFlag(IndexOption::CaseInsensitive);
-    } else if (!m_indexFieldNames.isEmpty()) {
-        names = IndexDef{QString(), m_indexFieldNames, {}}.fieldList();
-        // Names in a list of people read best without regard to letter case.
-        nocase = true;
-    }
-    for (const QString &n : std::as_const(names)) {
-        const int c = fieldIndex(n);
-        if (c < 0)
-            fail(QStringLiteral("has no field \"%1\" to order by").arg(n));
-        columns << c;
-    }
-    m_sortColumns = columns;
-    m_sortDescending = desc;
-    m_sortCaseInsensitive = nocase;
+    QString problem;
+    m_order = RowOrder::select(m_indexes, m_fields, m_indexName, m_indexFieldNames, problem);
+    if (!problem.isEmpty())
+        fail(problem);
 }
 
-bool DataSet::lessThan(const Record &a, const Record &b) const
+void DataSet::sortRows()
 {
-    for (int c : m_sortColumns) {
-        int r = FieldValues::compare(m_fields[c], a.values[c], b.values[c], m_sortCaseInsensitive);
-        if (m_sortDescending)
-            r = -r;
-        if (r != 0)
-            return r < 0;
-    }
-    return false;
+    // Without an order the rows go back to the order of the file (a record not yet stored first).
+    if (m_order.isFileOrder())
+        std::stable_sort(m_rows.begin(), m_rows.end(), [](const Record &a, const Record &b) {
+            return a.rowid < b.rowid;
+        });
+    else
+        std::stable_sort(m_rows.begin(), m_rows.end(), [this](const Record &a, const Record &b) {
+            return m_order.lessThan(a.values, b.values);
+        });
 }
 
 void DataSet::resort(int keepRow)
 {
     const quint64 key = (keepRow >= 0 && keepRow < m_rows.size()) ? m_rows[keepRow].key : 0;
     emit aboutToReset();
-    if (m_sortColumns.isEmpty())
-        std::stable_sort(m_rows.begin(), m_rows.end(), [](const Record &a, const Record &b) {
-            return a.rowid < b.rowid;
-        });
-    else
-        std::stable_sort(m_rows.begin(), m_rows.end(), [this](const Record &a, const Record &b) {
-            return lessThan(a, b);
-        });
+    sortRows();
     if (key)
         m_cur = rowOfKey(key);
     emit resetDone();
@@ -387,7 +351,7 @@ int DataSet::sortedPosition(int row) const
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
         const Record &o = m_rows[mid < row ? mid : mid + 1];
-        if (lessThan(rec, o))
+        if (m_order.lessThan(rec.values, o.values))
             hi = mid;
         else
             lo = mid + 1;
@@ -397,7 +361,7 @@ int DataSet::sortedPosition(int row) const
 
 void DataSet::placeAfterPost(int row)
 {
-    if (m_sortColumns.isEmpty())
+    if (m_order.isFileOrder())
         return; // without an order a record stays where it was inserted
     const int target = sortedPosition(row);
     if (target == row)
@@ -866,9 +830,7 @@ void DataSet::reloadAfterRollback()
     }
     // Ids handed out inside the undone batch are still not given again.
     m_lastAutoInc = std::max(m_lastAutoInc, lastAutoInc);
-    std::stable_sort(m_rows.begin(), m_rows.end(), [this](const Record &a, const Record &b) {
-        return lessThan(a, b);
-    });
+    sortRows();
     m_cur = m_rows.isEmpty() ? -1 : 0;
     for (int i = 0; i < m_rows.size(); ++i)
         if (m_rows[i].rowid == currentRowid)

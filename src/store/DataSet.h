@@ -2,6 +2,7 @@
 #pragma once
 
 #include "store/Field.h"
+#include "store/RowOrder.h"
 #include "store/TableDefs.h"
 #include "store/TableFile.h"
 
@@ -212,13 +213,17 @@ private:
     void checkBrowseMode();
     void setState(State s);
     void scrolled();
-    bool lessThan(const Record &a, const Record &b) const;
     void resort(int keepRow);
     int sortedPosition(int row) const;
     void placeAfterPost(int row);
     Record newRecord();
     int rowOfKey(quint64 key) const;
-    void computeSort();
+    /// Selects the order named by the index name or field names; fails when the table cannot give it.
+    void selectOrder();
+    /// Sorts every row into the browsing order.
+    void sortRows();
+    /// Leaves no structure, rows or connection behind (after close() or an open() or create that failed).
+    void forgetStructure();
     void reloadAfterRollback();
     void restoreEditQuietly();
     /// Takes the fields, indexes and counter of the file (and keeps the defined indexes the file lacks).
@@ -245,9 +250,7 @@ private:
 
     QString m_indexName;
     QString m_indexFieldNames;
-    QList<int> m_sortColumns;
-    bool m_sortDescending = false;
-    bool m_sortCaseInsensitive = false;
+    RowOrder m_order;
 
     QList<Record> m_rows;
     int m_cur = -1;
