@@ -11,7 +11,6 @@
 #include <QString>
 #include <QVariant>
 
-
 /*
  * Usage (the start-up step in TableSchemas does exactly this):
  *

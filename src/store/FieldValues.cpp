@@ -40,8 +40,12 @@ const ValueRules kTextRules{
             s.truncate(field.size);
         return s.isEmpty() ? QVariant() : QVariant(s);
     },
-    [](const QVariant &stored) { return QVariant(stored.toString()); },
-    [](const QVariant &v) { return QVariant(v.toString()); },
+    [](const QVariant &stored) {
+        return QVariant(stored.toString());
+    },
+    [](const QVariant &v) {
+        return QVariant(v.toString());
+    },
     [](const QVariant &a, const QVariant &b, bool caseInsensitive) {
         return threeWay(a.toString().compare(b.toString(), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive),
                         0);
@@ -72,8 +76,12 @@ const ValueRules kIntegerRules{
         const qint64 v = stored.toLongLong(&ok);
         return ok ? QVariant(v) : QVariant();
     },
-    [](const QVariant &v) { return QVariant(v.toLongLong()); },
-    [](const QVariant &a, const QVariant &b, bool) { return threeWay(a.toLongLong(), b.toLongLong()); },
+    [](const QVariant &v) {
+        return QVariant(v.toLongLong());
+    },
+    [](const QVariant &a, const QVariant &b, bool) {
+        return threeWay(a.toLongLong(), b.toLongLong());
+    },
 };
 
 const ValueRules kBooleanRules{
@@ -96,8 +104,12 @@ const ValueRules kBooleanRules{
         }
         return QVariant(stored.toLongLong() != 0);
     },
-    [](const QVariant &v) { return QVariant(qint64(v.toBool() ? 1 : 0)); },
-    [](const QVariant &a, const QVariant &b, bool) { return int(a.toBool()) - int(b.toBool()); },
+    [](const QVariant &v) {
+        return QVariant(qint64(v.toBool() ? 1 : 0));
+    },
+    [](const QVariant &a, const QVariant &b, bool) {
+        return int(a.toBool()) - int(b.toBool());
+    },
 };
 
 const ValueRules kDateRules{
@@ -117,8 +129,12 @@ const ValueRules kDateRules{
         const QDate d = QDate::fromString(stored.toString(), Qt::ISODate);
         return d.isValid() ? QVariant(d) : QVariant();
     },
-    [](const QVariant &v) { return QVariant(v.toDate().toString(QStringLiteral("yyyy-MM-dd"))); },
-    [](const QVariant &a, const QVariant &b, bool) { return threeWay(a.toDate(), b.toDate()); },
+    [](const QVariant &v) {
+        return QVariant(v.toDate().toString(QStringLiteral("yyyy-MM-dd")));
+    },
+    [](const QVariant &a, const QVariant &b, bool) {
+        return threeWay(a.toDate(), b.toDate());
+    },
 };
 
 const ValueRules kTimeRules{
@@ -140,8 +156,12 @@ const ValueRules kTimeRules{
             t = QTime::fromString(stored.toString(), QStringLiteral("HH:mm"));
         return t.isValid() ? QVariant(t) : QVariant();
     },
-    [](const QVariant &v) { return QVariant(v.toTime().toString(kTimeFormat)); },
-    [](const QVariant &a, const QVariant &b, bool) { return threeWay(a.toTime(), b.toTime()); },
+    [](const QVariant &v) {
+        return QVariant(v.toTime().toString(kTimeFormat));
+    },
+    [](const QVariant &a, const QVariant &b, bool) {
+        return threeWay(a.toTime(), b.toTime());
+    },
 };
 
 const ValueRules &rulesFor(FieldType type)

@@ -326,8 +326,8 @@ QList<TableRow> TableFile::readRows()
 {
     QList<TableRow> rows;
     try {
-        SqliteDb::Statement st(*m_db, QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid")
-                                          .arg(columnList(), quoted(tableName())));
+        SqliteDb::Statement st(
+            *m_db, QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid").arg(columnList(), quoted(tableName())));
         while (st.step()) {
             TableRow r;
             r.rowid = st.integer(0);
