@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QTimeZone>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -29,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         TableSchemas::defineEconom(econom);
         econom.createDataSet();
         econom.setIndexName(QStringLiteral("DataTime"));
-        CalendarMerge::merge(econom, events, 3, QDate(2025, 5, 4));
+        // A zone with daylight saving, and a whole-hour rule that differs from it in summer.
+        CalendarMerge::merge(econom, events, {QTimeZone("America/New_York"), -5}, QDate(2025, 5, 4));
     } catch (const Failure &) {}
     return 0;
 }

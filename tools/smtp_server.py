@@ -9,6 +9,7 @@ Options shape the server the client meets:
   --user U --password P      announce AUTH LOGIN and PLAIN and accept only this account (otherwise PLAIN only,
                              and every login fails)
   --cert FILE --key FILE     offer STARTTLS; AUTH is then announced only after the switch to TLS
+  --implicit-tls             with --cert and --key: speak TLS from the first byte instead (as on port 465)
   --stall COMMAND            stop answering once the client sends this command (MAIL, RCPT, DATA, ...)
   --split                    write every reply line in small pieces with pauses between them
   --until-stdin-closes       end when standard input closes (a test that started it and died)
@@ -38,6 +39,7 @@ def report(record):
 class Recorder:
     def __init__(self, stall):
         self.stall = stall
+        self.implicit_tls = False
 
     async def _maybe_stall(self, command):
         if self.stall == command:
@@ -72,7 +74,7 @@ class Recorder:
             {
                 "event": "mail",
                 "helo": session.host_name,
-                "tls": session.ssl is not None,
+                "tls": session.ssl is not None or self.implicit_tls,
                 "login": login,
                 "mail_from": envelope.mail_from,
                 "rcpt_tos": envelope.rcpt_tos,
@@ -111,6 +113,7 @@ def main():
     parser.add_argument("--cert")
     parser.add_argument("--key")
     parser.add_argument("--stall")
+    parser.add_argument("--implicit-tls", action="store_true")
     parser.add_argument("--split", action="store_true")
     parser.add_argument("--until-stdin-closes", action="store_true")
     parser.add_argument("--verbose", action="store_true", help="log the sessions' failures on stderr")
@@ -137,14 +140,18 @@ def main():
         return AuthResult(success=ok, handled=ok, auth_data=auth_data)
 
     handler = Recorder(args.stall.upper() if args.stall else None)
+    handler.implicit_tls = args.implicit_tls
+
+    implicit_context = tls_context if args.implicit_tls else None
+    starttls_context = None if args.implicit_tls else tls_context
 
     def factory():
         server = Server(
             handler,
             hostname="mail.test",
-            tls_context=tls_context,
+            tls_context=starttls_context,
             authenticator=authenticator if args.user else None,
-            auth_require_tls=tls_context is not None,
+            auth_require_tls=starttls_context is not None,
             # Without an account the server announces PLAIN only: a client must then not try LOGIN.
             auth_exclude_mechanism=None if args.user else ["LOGIN"],
         )
@@ -155,7 +162,7 @@ def main():
         sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         sock.bind(("127.0.0.1", args.port))
-        server = await asyncio.get_running_loop().create_server(factory, sock=sock)
+        server = await asyncio.get_running_loop().create_server(factory, sock=sock, ssl=implicit_context)
         print("listening on 127.0.0.1:%d" % sock.getsockname()[1], flush=True)
         if args.until_stdin_closes:
             loop = asyncio.get_running_loop()

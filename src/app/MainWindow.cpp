@@ -738,9 +738,7 @@ void MainWindow::createOtherWindows()
     about->setNetState(m_services.net);
     about->setCentredOn(this);
     const ServiceAddresses &a = m_parts->addresses;
-    about->setMail(m_services.prompts,
-                   FeedbackMail::Route{{a.smtpHost, quint16(a.smtpPort), a.smtpUser, a.smtpPassword}, a.mailTo},
-                   &MachineId::current);
+    about->setMail(m_services.prompts, FeedbackMail::Route{a.smtpServer(), a.mailTo}, &MachineId::current);
     m_aboutWindow = about;
     m_otherWindows << about;
     startUpdateCheck(about);

@@ -45,6 +45,17 @@ void ServiceAddresses::read(const IniFile &file)
     readText(file, QStringLiteral("SmtpUser"), &smtpUser);
     readText(file, QStringLiteral("SmtpPassword"), &smtpPassword);
     readText(file, QStringLiteral("MailTo"), &mailTo);
+    smtpAllowPlainLogin = file.readBool(kSection, QLatin1String(SmtpAllowPlainLoginKey), false);
+    const QString tls = file.readString(kSection, QLatin1String(SmtpTlsKey), QString()).trimmed();
+    if (tls.compare(QLatin1String("implicit"), Qt::CaseInsensitive) == 0)
+        smtpTls = SmtpServer::Tls::Implicit;
+    else if (tls.compare(QLatin1String("starttls"), Qt::CaseInsensitive) == 0)
+        smtpTls = SmtpServer::Tls::StartTls;
+}
+
+SmtpServer ServiceAddresses::smtpServer() const
+{
+    return SmtpServer{smtpHost, quint16(smtpPort), smtpUser, smtpPassword, smtpTls, smtpAllowPlainLogin};
 }
 
 QUrl ServiceAddresses::site(const QString &pathAndQuery) const

@@ -1,6 +1,8 @@
 // Addresses of the outside services, from section [Services] of veltrane.ini; read at start, never written.
 #pragma once
 
+#include "online/SmtpMail.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -11,6 +13,10 @@ class IniFile;
 struct ServiceAddresses
 {
     static constexpr const char *section = "Services";
+    /// 1: the mail account's name and password may cross without TLS (off unless set).
+    static constexpr const char *SmtpAllowPlainLoginKey = "SmtpAllowPlainLogin";
+    /// "implicit": TLS from the first byte; "starttls": STARTTLS when offered; otherwise by the port (465 implicit).
+    static constexpr const char *SmtpTlsKey = "SmtpTls";
 
     /// Scheme, host and port of the maker's site (update page, banners, web windows).
     QString siteUrl = QStringLiteral("http://127.0.0.1:8080");
@@ -22,6 +28,8 @@ struct ServiceAddresses
     int smtpPort = 2525;
     QString smtpUser;
     QString smtpPassword;
+    SmtpServer::Tls smtpTls = SmtpServer::Tls::ByPort;
+    bool smtpAllowPlainLogin = false;
     /// Where feedback mail goes.
     QString mailTo = QStringLiteral("author@localhost");
 
@@ -35,4 +43,6 @@ struct ServiceAddresses
     /// SpeechUrl followed by a path and an already encoded query ("/translate_tts?ie=UTF-8&tl=ru&q=...").
     QUrl speech(const QString &pathAndQuery) const;
     QUrl feed() const { return QUrl(feedUrl); }
+    /// The mail server, the account and how they are protected.
+    SmtpServer smtpServer() const;
 };

@@ -54,6 +54,16 @@ CalendarMerge::Outcome CalendarImport::importDocument(const QByteArray &document
         throw Failure(QStringLiteral("the calendar table is not open"));
     const CalendarMerge::Outcome outcome = CalendarMerge::merge(
         *m_econom, events, {m_services.clock->timeZone(), m_earlierOffsetHours}, m_services.clock->today());
+    QString saveFailure;
+    if (outcome.changed()) {
+        try {
+            m_econom->saveToFile();
+        } catch (const Failure &f) {
+            // The rows stay in memory and the file is tried again when the table closes at exit.
+            saveFailure = f.text();
+        }
+    }
+    // Said once the table file holds the rows, so whoever reads the line can read the file.
     qInfo().noquote() << QStringLiteral("Veltrane: calendar feed: %1 events, %2 new rows, %3 rows set to the right "
                                         "time, %4 past rows removed")
                                  .arg(events.size())
@@ -62,14 +72,7 @@ CalendarMerge::Outcome CalendarImport::importDocument(const QByteArray &document
                                  .arg(outcome.removed)
                              + (outcome.stoppedBy.isEmpty() ? QString()
                                                             : QStringLiteral(", stopped by ") + outcome.stoppedBy);
-    if (outcome.changed()) {
-        try {
-            m_econom->saveToFile();
-        } catch (const Failure &f) {
-            // The rows stay in memory and the file is tried again when the table closes at exit.
-            if (m_report)
-                m_report(f.text());
-        }
-    }
+    if (!saveFailure.isEmpty() && m_report)
+        m_report(saveFailure);
     return outcome;
 }

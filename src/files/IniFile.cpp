@@ -122,16 +122,18 @@ bool parseTime(const QString &text, const QString &format)
 
 IniFile::IniFile(const QString &path, const Clock *clock) : m_path(path), m_clock(clock) {}
 
-QStringList IniFile::readLines(QString *eol) const
+QStringList IniFile::readLines(QString *eol, TextCodec::FileEncoding *encoding) const
 {
     // Throws Failure naming the file when something other than a regular file stands there.
     const std::optional<QByteArray> bytes = SafeFile::read(m_path);
     if (!bytes) {
         if (eol)
             *eol = QStringLiteral("\n");
+        if (encoding)
+            *encoding = TextCodec::FileEncoding::Utf8;
         return {};
     }
-    const QString text = TextCodec::decodeFile(*bytes);
+    const QString text = TextCodec::decodeFile(*bytes, encoding);
     if (eol) {
         const qsizetype lf = text.indexOf(QLatin1Char('\n'));
         *eol = (lf > 0 && text.at(lf - 1) == QLatin1Char('\r')) ? QStringLiteral("\r\n") : QStringLiteral("\n");
@@ -384,20 +386,22 @@ bool IniFile::applyWrite(QStringList &lines, const QString &section, const QStri
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
     QString eol;
-    QStringList lines = readLines(&eol);
+    TextCodec::FileEncoding encoding;
+    QStringList lines = readLines(&eol, &encoding);
     if (applyWrite(lines, section, key, value))
-        commit(lines, eol);
+        commit(lines, eol, encoding);
 }
 
 void IniFile::writeStrings(const QString &section, const QList<QPair<QString, QString>> &values)
 {
     QString eol;
-    QStringList lines = readLines(&eol);
+    TextCodec::FileEncoding encoding;
+    QStringList lines = readLines(&eol, &encoding);
     bool changed = false;
     for (const auto &[key, value] : values)
         changed = applyWrite(lines, section, key, value) || changed;
     if (changed)
-        commit(lines, eol);
+        commit(lines, eol, encoding);
 }
 
 void IniFile::writeInteger(const QString &section, const QString &key, int value)
@@ -420,11 +424,15 @@ QString IniFile::dateText(const QDate &value) const
     return m_clock ? m_clock->formatShortDate(value) : value.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-void IniFile::commit(const QStringList &lines, const QString &eol) const
+void IniFile::commit(const QStringList &lines, const QString &eol, TextCodec::FileEncoding encoding) const
 {
     QString text = lines.join(eol);
     if (!lines.isEmpty())
         text += eol;
+    // A file saved as UTF-16 or with a UTF-8 mark stays so, for the editor that made it. Windows-1251 cannot
+    // hold every value (a folder name in any script), so such a file becomes UTF-8, which it is read back as.
+    if (encoding == TextCodec::FileEncoding::Windows1251)
+        encoding = TextCodec::FileEncoding::Utf8;
     // Replaced as a whole: a crash or a full disk in the middle leaves the previous file as it was.
-    SafeFile::write(m_path, text.toUtf8());
+    SafeFile::write(m_path, TextCodec::encodeFile(text, encoding));
 }

@@ -1,6 +1,8 @@
 // A settings file of the classic initialisation-file kind, read and written through at every call.
 #pragma once
 
+#include "platform/TextCodec.h"
+
 #include <QDate>
 #include <QList>
 #include <QPair>
@@ -14,7 +16,9 @@ class Clock;
 /// file at once, so a later read (by this object or another) sees the written value. A write that changes
 /// nothing leaves the file alone.
 ///
-/// Bytes: files are written in UTF-8; a file that is not valid UTF-8 is read as Windows-1251.
+/// Bytes: a file is read as UTF-16 (either byte order) or UTF-8 after a byte-order mark, as UTF-8, or, when it
+/// is not valid UTF-8, as Windows-1251. A file is written back in the encoding it was read in, its mark
+/// included; a Windows-1251 file and a new one are written in UTF-8.
 ///
 /// Values: read with leading and trailing blanks removed and cut to 2047 characters. A value holding a
 /// line break would otherwise split into a second line that reads as a key of its own, so such a value is
@@ -72,7 +76,7 @@ public:
     static QDate parseDate(const QString &text, const QString &dateFormat, const QString &timeFormat, int currentYear);
 
 private:
-    QStringList readLines(QString *eol) const;
+    QStringList readLines(QString *eol, TextCodec::FileEncoding *encoding = nullptr) const;
     // Index of the key's line in lines, -1 when missing; *sectionEnd (if given) receives the line after the
     // last non-blank line of the first matching section, or -1 when the section does not exist.
     static QString valueIn(const QStringList &lines, const QString &section, const QString &key,
@@ -83,7 +87,7 @@ private:
     static QList<QPair<QString, int>> sectionKeys(const QStringList &lines, const QString &section);
     static int findKey(const QStringList &lines, const QString &section, const QString &key, int *sectionEnd);
     static bool applyWrite(QStringList &lines, const QString &section, const QString &key, const QString &value);
-    void commit(const QStringList &lines, const QString &eol) const;
+    void commit(const QStringList &lines, const QString &eol, TextCodec::FileEncoding encoding) const;
 
     QString m_path;
     const Clock *m_clock;

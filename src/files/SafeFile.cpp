@@ -98,6 +98,15 @@ bool isRegularFile(const QString &path)
     return ::lstat(nativePath(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool isReadOnly(const QString &path)
+{
+    const QByteArray native = nativePath(path);
+    struct stat st = {};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(native.constData(), W_OK) != 0;
+}
+
 std::optional<QByteArray> read(const QString &path, qint64 maxBytes)
 {
     const QByteArray native = nativePath(path);

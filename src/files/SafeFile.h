@@ -40,4 +40,8 @@ bool exists(const QString &path);
 /// Whether path names a regular file itself (not through a symbolic link).
 bool isRegularFile(const QString &path);
 
+/// Whether path names a regular file the user has made read-only: nobody may write it (no write bit at all,
+/// which counts for root too, who may write anything), or this process may not. False when nothing is there.
+bool isReadOnly(const QString &path);
+
 } // namespace SafeFile

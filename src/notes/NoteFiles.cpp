@@ -9,7 +9,9 @@
 
 NoteFiles::NoteFiles(const QString &appDir, RtfText::Decoder decode8bit)
     : m_appDir(appDir), m_decode(std::move(decode8bit))
-{}
+{
+    m_encodings.fill(TextCodec::FileEncoding::Utf8);
+}
 
 QString NoteFiles::path(int note) const
 {
@@ -39,10 +41,11 @@ void NoteFiles::createIfMissing(int note) const
         SafeFile::createNew(path(note), RtfText::write(QString()));
 }
 
-void NoteFiles::loadInto(int note, QTextDocument *document) const
+void NoteFiles::loadInto(int note, QTextDocument *document)
 {
     document->clear();
     const std::optional<QByteArray> bytes = SafeFile::read(path(note));
+    m_encodings.at(note) = bytes ? TextCodec::detectFile(*bytes) : TextCodec::FileEncoding::Utf8;
     if (!bytes)
         return;
     if (!RtfReader::isRtf(*bytes)) {
@@ -58,5 +61,14 @@ void NoteFiles::loadInto(int note, QTextDocument *document) const
 
 void NoteFiles::saveDocument(int note, const QTextDocument &document) const
 {
-    SafeFile::write(path(note), RtfWriter::write(document));
+    const QByteArray rtf = RtfWriter::write(document);
+    const TextCodec::FileEncoding encoding = m_encodings.at(note);
+    // The rich text is ASCII: in UTF-8 with its mark, or UTF-16, it is the same text with the file's mark.
+    const bool unicode = encoding != TextCodec::FileEncoding::Utf8 && encoding != TextCodec::FileEncoding::Windows1251;
+    SafeFile::write(path(note), unicode ? TextCodec::encodeFile(QString::fromLatin1(rtf), encoding) : rtf);
+}
+
+bool NoteFiles::isReadOnly(int note) const
+{
+    return SafeFile::isReadOnly(path(note));
 }

@@ -73,6 +73,7 @@ QuickNotes::QuickNotes(const Services &services, QWidget *parent) : QObject(pare
         });
         m_editors << note;
         m_loaded << false;
+        m_readOnly << false;
     }
 }
 
@@ -87,9 +88,11 @@ void QuickNotes::load(const QString &appDir)
 {
     m_files = std::make_unique<NoteFiles>(appDir, &TextCodec::fromWindows1251);
     QStringList failures;
+    QStringList readOnly;
     for (int i = 0; i < count; ++i) {
         QTextEdit *note = m_editors[i];
         m_loaded[i] = false;
+        m_readOnly[i] = false;
         try {
             m_files->createIfMissing(i + 1);
             m_files->loadInto(i + 1, note->document());
@@ -98,21 +101,40 @@ void QuickNotes::load(const QString &appDir)
             note->clear();
             failures << f.text();
         }
+        // A file the user has made read-only is shown as it is and never replaced.
+        if (m_loaded[i] && m_files->isReadOnly(i + 1)) {
+            m_readOnly[i] = true;
+            readOnly << QStringLiteral("%1 is read-only: the note is shown read-only and not written").arg(path(i));
+        }
         // What the file holds is what the editor shows: nothing to save yet. A note that could not be read
         // takes no typing, which could never be saved.
         note->document()->setModified(false);
-        note->setReadOnly(!m_loaded[i]);
+        note->setReadOnly(!m_loaded[i] || m_readOnly[i]);
     }
     m_autosave.stop();
+    // One report for the lot: the notes that failed, and those that are read-only.
     if (!failures.isEmpty())
-        throw Failure(joined(failures));
+        throw Failure(joined(failures + readOnly));
+    if (!readOnly.isEmpty())
+        report(joined(readOnly));
 }
 
 void QuickNotes::saveNote(int index)
 {
-    if (!m_files || !m_writing || !m_loaded[index])
+    if (!m_files || !m_writing || !m_loaded[index] || m_readOnly[index])
         return;
-    QTextDocument *document = m_editors[index]->document();
+    QTextEdit *note = m_editors[index];
+    QTextDocument *document = note->document();
+    // A note the user did not change is left as its file holds it, with whatever this program does not read.
+    if (!document->isModified())
+        return;
+    if (m_files->isReadOnly(index + 1)) {
+        // Made read-only while the program runs: said once, here, and the note takes no more typing.
+        m_readOnly[index] = true;
+        note->setReadOnly(true);
+        throw Failure(
+            QStringLiteral("%1 has been made read-only: the note's changes are not written").arg(path(index)));
+    }
     m_files->saveDocument(index + 1, *document);
     document->setModified(false);
 }

@@ -18,7 +18,8 @@ class QWidget;
 
 /*
  * Each note lives in "noteN.rtf" in the program folder, read and written as rich text. A note whose file
- * could not be read at start stays read-only and is never written: the file keeps what it holds. Every save
+ * could not be read at start stays read-only and is never written: the file keeps what it holds. So does a
+ * note whose file the user has made read-only (at start or while the program runs), which is said once. Every save
  * of the four is tried; the failures come back together. A changed note is also saved autosaveDelay after
  * the typing stops, through the same atomic write, so a crash loses at most those last seconds.
  *
@@ -51,13 +52,17 @@ public:
     void setAutosaveDelay(int ms) { m_autosave.setInterval(ms); }
 
     /// Empties the notes, creates each missing file as an empty note, then loads every note from its file.
-    /// Every note is tried; throws Failure listing those that could not be read (they stay read-only).
+    /// Every note is tried; throws Failure listing those that could not be read (they stay read-only), and
+    /// with them those whose files are read-only; when all could be read, the read-only ones are reported.
     void load(const QString &appDir);
     bool isLoaded(int index) const { return m_loaded.value(index, false); }
+    /// Whether the note's file was found read-only (at load or at a save): the note is not written.
+    bool isReadOnly(int index) const { return m_readOnly.value(index, false); }
     /// The file of a note ("" before load).
     QString path(int index) const;
 
-    /// Saves the four loaded notes in order; returns the failure texts (empty when all were written).
+    /// Saves the loaded notes the user changed, in order; returns the failure texts (empty when all were
+    /// written). A note not changed since it was loaded or saved is not written.
     QStringList saveAll();
     /// From now on nothing is written (the files on disk were replaced under this program).
     void stopWriting();
@@ -94,6 +99,7 @@ private:
     Services m_services;
     QList<QTextEdit *> m_editors;
     QList<bool> m_loaded;
+    QList<bool> m_readOnly;
     std::unique_ptr<NoteFiles> m_files;
     bool m_writing = true;
     QTimer m_autosave;

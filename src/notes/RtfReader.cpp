@@ -9,6 +9,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
+#include <QTextListFormat>
 
 #include <algorithm>
 
@@ -28,6 +29,8 @@ enum class Dest {
     ColourTable, ///< the colour table
     ListText,    ///< the number or bullet a writer put before a list paragraph (\pntext, \listtext)
     Pn,          ///< the properties of a \pn list level
+    PnBefore,    ///< the text a \pn level puts before its number (\pntxtb)
+    PnAfter,     ///< the text a \pn level puts after its number (\pntxta)
 };
 
 enum class ListKind { None, Bullet, Numbered };
@@ -53,7 +56,14 @@ struct ParaProps
     int leftTwips = 0;
     int rightTwips = 0;
     int firstTwips = 0;
+    int beforeTwips = 0;       ///< \sb
+    int afterTwips = 0;        ///< \sa
+    int lineSpacing = 0;       ///< \sl: 0 single; twips at least (positive) or exactly (negative), or 240ths of a line
+    bool lineMultiple = false; ///< \slmult1: \sl counts 240ths of a single line
     ListKind pn = ListKind::None;
+    QTextListFormat::Style numbering = QTextListFormat::ListDecimal;
+    QString numberBefore;
+    QString numberAfter;
 };
 
 struct Group
@@ -129,31 +139,34 @@ int hexValue(char c)
 /// Destinations whose content is not text of the document, read or not.
 bool isSkippedDestination(const QByteArray &word)
 {
-    static const QList<QByteArray> names = {"stylesheet", "info",         "pict",
-                                            "nonshppict", "shp",          "shpinst",
-                                            "object",     "objdata",      "header",
-                                            "headerl",    "headerr",      "headerf",
-                                            "footer",     "footerl",      "footerr",
-                                            "footerf",    "footnote",     "annotation",
-                                            "atnid",      "atnauthor",    "listtable",
-                                            "filetbl",    "revtbl",       "rsidtbl",
-                                            "generator",  "themedata",    "colorschememapping",
-                                            "datastore",  "latentstyles", "xmlnstbl",
-                                            "fldinst",    "pgdsctbl",     "listoverridetable",
-                                            "template",   "xe",           "tc",
-                                            "bkmkstart",  "bkmkend",      "mmathPr",
-                                            "pntxtb",     "pntxta",       "comment",
-                                            "doccomm",    "author",       "operator",
-                                            "title",      "subject",      "keywords",
-                                            "company",    "userprops",    "docvar",
-                                            "fchars",     "lchars",       "wgrffmtfilter"};
+    static const QList<QByteArray> names = {"stylesheet",   "info",         "pict",
+                                            "nonshppict",   "shp",          "shpinst",
+                                            "object",       "objdata",      "header",
+                                            "headerl",      "headerr",      "headerf",
+                                            "footer",       "footerl",      "footerr",
+                                            "footerf",      "footnote",     "annotation",
+                                            "atnid",        "atnauthor",    "listtable",
+                                            "filetbl",      "revtbl",       "rsidtbl",
+                                            "generator",    "themedata",    "colorschememapping",
+                                            "datastore",    "latentstyles", "xmlnstbl",
+                                            "fldinst",      "pgdsctbl",     "listoverridetable",
+                                            "template",     "xe",           "tc",
+                                            "bkmkstart",    "bkmkend",      "mmathPr",
+                                            "comment",      "doccomm",      "author",
+                                            "operator",     "title",        "subject",
+                                            "keywords",     "company",      "userprops",
+                                            "docvar",       "fchars",       "lchars",
+                                            "wgrffmtfilter"};
     return names.contains(word);
 }
 
 class Parser
 {
 public:
-    Parser(const QByteArray &in, QTextDocument *document) : m_in(in), m_cursor(document)
+    /// utf8Literals: the file was saved as Unicode text (UTF-16, or UTF-8 with its mark), so bytes outside
+    /// ASCII that stand in the text as they are spell UTF-8 characters; \'hh escapes keep their code pages.
+    Parser(const QByteArray &in, QTextDocument *document, bool utf8Literals)
+        : m_in(in), m_cursor(document), m_utf8Literals(utf8Literals)
     {
         const QFont font = document->defaultFont();
         m_defaultFamily = font.family();
@@ -225,18 +238,32 @@ private:
 
     void literalByte(char c)
     {
-        if (m_stack.isEmpty() || skippingFallback())
+        if (m_stack.isEmpty())
+            return;
+        const auto u = static_cast<unsigned char>(c);
+        if (m_utf8Literals && u >= 0x80) {
+            // One character of the \uN fallback is a whole UTF-8 sequence: its lead byte decides for the
+            // continuation bytes after it.
+            if (u >= 0xC0)
+                m_droppingUtf8 = skippingFallback();
+            if (!m_droppingUtf8)
+                addByte(c, utf8CodePage);
+            return;
+        }
+        m_droppingUtf8 = false;
+        if (skippingFallback())
             return;
         addByte(c);
     }
 
-    void addByte(char c)
+    /// A byte of text in the code page of the current font, or in `forcedCodePage` when given.
+    void addByte(char c, int forcedCodePage = 0)
     {
         Group &g = top();
         switch (g.dest) {
         case Dest::Text:
         case Dest::ListText: {
-            const int cp = codePage(g.chars.font);
+            const int cp = forcedCodePage ? forcedCodePage : codePage(g.chars.font);
             if (cp != m_bytesCodePage)
                 flushBytes();
             m_bytesCodePage = cp;
@@ -253,9 +280,28 @@ private:
             if (c == ';')
                 finishColour();
             break;
+        case Dest::PnBefore:
+        case Dest::PnAfter: {
+            // A number's decoration is a few ASCII characters ("(", ".", ")"); a symbol here is a bullet's.
+            QString &text = g.dest == Dest::PnBefore ? listLevelOwner().numberBefore : listLevelOwner().numberAfter;
+            if (static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x80 && text.size() < 16)
+                text += QLatin1Char(c);
+            break;
+        }
         case Dest::Skip:
         case Dest::Pn: break;
         }
+    }
+
+    /// The paragraph properties a \pn level belongs to: those of the nearest group outside the \pn destination.
+    ParaProps &listLevelOwner()
+    {
+        for (qsizetype i = m_stack.size() - 1; i > 0; --i) {
+            const Dest d = m_stack[i].dest;
+            if (d != Dest::Pn && d != Dest::PnBefore && d != Dest::PnAfter)
+                return m_stack[i].para;
+        }
+        return m_stack.first().para;
     }
 
     void controlSequence()
@@ -360,7 +406,9 @@ private:
         switch (g.dest) {
         case Dest::FontTable: fontTableWord(word, hasParam, param); return;
         case Dest::ColourTable: colourTableWord(word, param); return;
-        case Dest::Pn: pnWord(word); return;
+        case Dest::Pn: pnWord(word, hasParam, param); return;
+        case Dest::PnBefore:
+        case Dest::PnAfter:
         case Dest::Skip: return;
         case Dest::Text:
         case Dest::ListText: break;
@@ -393,6 +441,9 @@ private:
             }
         } else if (word == "pn") {
             g.dest = Dest::Pn;
+        } else if ((word == "pntxtb" || word == "pntxta") && g.dest == Dest::Pn) {
+            g.dest = word == "pntxtb" ? Dest::PnBefore : Dest::PnAfter;
+            (g.dest == Dest::PnBefore ? listLevelOwner().numberBefore : listLevelOwner().numberAfter).clear();
         } else if (isSkippedDestination(word) || star) {
             g.dest = Dest::Skip;
         } else {
@@ -489,6 +540,14 @@ private:
             p.rightTwips = std::clamp(param, -31680, 31680);
         else if (word == "fi")
             p.firstTwips = std::clamp(param, -31680, 31680);
+        else if (word == "sb")
+            p.beforeTwips = std::clamp(param, 0, 31680);
+        else if (word == "sa")
+            p.afterTwips = std::clamp(param, 0, 31680);
+        else if (word == "sl")
+            p.lineSpacing = std::clamp(param, -31680, 31680);
+        else if (word == "slmult")
+            p.lineMultiple = param != 0;
         else if (word == "par" || word == "row")
             endParagraph();
         else
@@ -530,8 +589,14 @@ private:
         if (m_fontDefining < 0)
             return;
         Font &f = m_fonts[m_fontDefining];
-        if (f.name.isEmpty() && !f.nameBytes.isEmpty())
-            f.name = TextCodec::fromCodePage(codePage(m_fontDefining), f.nameBytes).trimmed();
+        if (f.name.isEmpty() && !f.nameBytes.isEmpty()) {
+            // In a Unicode file a name with bytes outside ASCII is spelled in UTF-8.
+            const bool utf8 = m_utf8Literals && TextCodec::isValidUtf8(f.nameBytes)
+                              && std::any_of(f.nameBytes.cbegin(), f.nameBytes.cend(), [](char b) {
+                                     return static_cast<unsigned char>(b) >= 0x80;
+                                 });
+            f.name = TextCodec::fromCodePage(utf8 ? utf8CodePage : codePage(m_fontDefining), f.nameBytes).trimmed();
+        }
         f.nameBytes.clear();
     }
 
@@ -555,22 +620,25 @@ private:
     }
 
     /// A word inside {\*\pn ...}: the list level belongs to the paragraph around the group.
-    void pnWord(const QByteArray &word)
+    void pnWord(const QByteArray &word, bool hasParam, int param)
     {
-        ListKind kind = ListKind::None;
-        if (word == "pnlvlblt")
-            kind = ListKind::Bullet;
-        else if (word == "pnlvlbody" || word == "pnlvlcont" || word.startsWith("pnlvl"))
-            kind = ListKind::Numbered;
-        else
+        Q_UNUSED(hasParam);
+        Q_UNUSED(param);
+        ParaProps &owner = listLevelOwner();
+        static const QHash<QByteArray, QTextListFormat::Style> numberings
+            = {{"pndec", QTextListFormat::ListDecimal},
+               {"pnlcltr", QTextListFormat::ListLowerAlpha},
+               {"pnucltr", QTextListFormat::ListUpperAlpha},
+               {"pnlcrm", QTextListFormat::ListLowerRoman},
+               {"pnucrm", QTextListFormat::ListUpperRoman}};
+        if (const auto it = numberings.constFind(word); it != numberings.constEnd()) {
+            owner.numbering = *it;
             return;
-        // The nearest group that is not itself part of the \pn destination.
-        for (qsizetype i = m_stack.size() - 1; i >= 0; --i) {
-            if (m_stack[i].dest != Dest::Pn) {
-                m_stack[i].para.pn = kind;
-                return;
-            }
         }
+        if (word == "pnlvlblt")
+            owner.pn = ListKind::Bullet;
+        else if (word == "pnlvlbody" || word == "pnlvlcont" || word.startsWith("pnlvl"))
+            owner.pn = ListKind::Numbered;
     }
 
     int codePage(int font) const
@@ -636,12 +704,16 @@ private:
             m_bulletFromText = true;
             return;
         }
+        // A numbered \pn level: the list numbers the paragraph itself.
+        if (pn == ListKind::Numbered)
+            return;
         const QString symbol = text.trimmed();
         if (pn == ListKind::None && symbol.size() == 1 && !symbol.at(0).isLetterOrNumber()) {
             m_bulletFromText = true;
             return;
         }
-        // A numbered paragraph keeps its number ("1.", "a)") and the tab after it as text.
+        // A paragraph numbered by a list this reader does not follow (\listtext of a \ls list) keeps its
+        // number ("1.", "a)") and the tab after it as text.
         text.replace(QChar(0x2028), QLatin1Char(' '));
         appendRun(text, top().chars);
     }
@@ -652,34 +724,51 @@ private:
         resolveListText();
         const Group &g = top();
         const bool bullet = g.para.pn == ListKind::Bullet || m_bulletFromText;
+        const bool numbered = !bullet && g.para.pn == ListKind::Numbered;
         if (++m_paragraphs > RtfReader::maxParagraphs)
             throw Failure(QStringLiteral("The rich text has more than %1 paragraphs").arg(RtfReader::maxParagraphs));
         if (m_paragraphs > 1)
             m_cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
         QTextBlockFormat block;
         block.setAlignment(g.para.align);
-        if (!bullet) {
+        if (!bullet && !numbered) {
             // 1440 twips make an inch of 96 pixels.
             block.setLeftMargin(g.para.leftTwips / 15.0);
             block.setRightMargin(g.para.rightTwips / 15.0);
             block.setTextIndent(g.para.firstTwips / 15.0);
         }
+        if (g.para.beforeTwips)
+            block.setTopMargin(g.para.beforeTwips / 15.0);
+        if (g.para.afterTwips)
+            block.setBottomMargin(g.para.afterTwips / 15.0);
+        if (g.para.lineSpacing > 0 && g.para.lineMultiple)
+            block.setLineHeight(g.para.lineSpacing * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
+        else if (g.para.lineSpacing > 0)
+            block.setLineHeight(g.para.lineSpacing / 15.0, QTextBlockFormat::MinimumHeight);
+        else if (g.para.lineSpacing < 0)
+            block.setLineHeight(-g.para.lineSpacing / 15.0, QTextBlockFormat::FixedHeight);
         m_cursor.setBlockFormat(block);
         if (m_runs.isEmpty())
             m_cursor.setBlockCharFormat(charFormat(g.chars));
         for (const Run &r : std::as_const(m_runs))
             m_cursor.insertText(r.text, charFormat(r.props));
-        if (bullet) {
-            if (m_list && m_lastWasBullet) {
-                m_list->add(m_cursor.block());
-            } else {
-                QTextListFormat list;
-                list.setStyle(QTextListFormat::ListDisc);
-                list.setIndent(1);
-                m_list = m_cursor.createList(list);
+        if (bullet || numbered) {
+            QTextListFormat list;
+            list.setStyle(bullet ? QTextListFormat::ListDisc : g.para.numbering);
+            list.setIndent(1);
+            if (numbered) {
+                list.setNumberPrefix(g.para.numberBefore);
+                list.setNumberSuffix(g.para.numberAfter);
             }
+            // A paragraph joins the list right before it when it is of the same kind; else a list begins.
+            const QTextListFormat last = m_list ? m_list->format() : QTextListFormat();
+            if (m_list && m_lastWasListed && last.style() == list.style() && last.numberPrefix() == list.numberPrefix()
+                && last.numberSuffix() == list.numberSuffix())
+                m_list->add(m_cursor.block());
+            else
+                m_list = m_cursor.createList(list);
         }
-        m_lastWasBullet = bullet;
+        m_lastWasListed = bullet || numbered;
         m_bulletFromText = false;
         m_runs.clear();
     }
@@ -714,8 +803,12 @@ private:
 
     QColor colour(int index) const { return index > 0 && index < m_colours.size() ? m_colours[index] : QColor(); }
 
+    static constexpr int utf8CodePage = 65001;
+
     const QByteArray &m_in;
     QTextCursor m_cursor;
+    bool m_utf8Literals = false;
+    bool m_droppingUtf8 = false;
     QString m_defaultFamily;
     double m_defaultPoints = 12;
 
@@ -743,26 +836,59 @@ private:
     bool m_hasListText = false;
     bool m_bulletFromText = false;
     QTextList *m_list = nullptr;
-    bool m_lastWasBullet = false;
+    bool m_lastWasListed = false;
 };
+
+} // namespace
+
+namespace {
+
+/// The document's bytes as the parser reads them: a file saved as UTF-16 is turned into UTF-8 (its RTF words
+/// are ASCII either way), and a byte-order mark is dropped. *utf8Literals tells whether the file was Unicode.
+QByteArray documentBytes(const QByteArray &bytes, bool *utf8Literals)
+{
+    const TextCodec::FileEncoding encoding = TextCodec::detectFile(bytes);
+    *utf8Literals = encoding != TextCodec::FileEncoding::Utf8 && encoding != TextCodec::FileEncoding::Windows1251;
+    if (TextCodec::isUtf16(encoding))
+        return TextCodec::decodeFile(bytes).toUtf8();
+    if (encoding == TextCodec::FileEncoding::Utf8Bom)
+        return bytes.mid(3);
+    return bytes;
+}
 
 } // namespace
 
 bool RtfReader::isRtf(const QByteArray &bytes)
 {
+    bool unicode = false;
+    // Only the start matters: a UTF-16 file is looked at in its first few units.
+    const QByteArray start = documentBytes(bytes.left(64), &unicode);
     qsizetype i = 0;
-    while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n'))
+    while (i < start.size() && (start[i] == ' ' || start[i] == '\t' || start[i] == '\r' || start[i] == '\n'))
         ++i;
-    return bytes.mid(i, 5) == "{\\rtf";
+    return start.mid(i, 5) == "{\\rtf";
 }
 
 void RtfReader::read(const QByteArray &bytes, QTextDocument *document)
 {
     document->clear();
+    bool utf8Literals = false;
+    const QByteArray in = documentBytes(bytes, &utf8Literals);
+    // A loaded note is not an edit the user can take back; nor does the load need an undo record per run.
+    const bool undo = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false);
+    // One edit block around the whole parse: the document tells its layout once, at the end, instead of after
+    // every inserted run, which laid the growing paragraph out again each time (quadratic in its runs).
+    QTextCursor block(document);
+    block.beginEditBlock();
     try {
-        Parser(bytes, document).run();
+        Parser(in, document, utf8Literals).run();
     } catch (const Failure &) {
+        block.endEditBlock();
         document->clear();
+        document->setUndoRedoEnabled(undo);
         throw;
     }
+    block.endEditBlock();
+    document->setUndoRedoEnabled(undo);
 }

@@ -9,10 +9,13 @@ class QTextDocument;
  * What is kept: the text (8-bit text decoded by the code page of its font's character set, falling back to
  * the document's \ansicpg; \uN with its \ucN fallback skipped), bold, italic, underline, strike-out, font
  * family and size, text and highlight colours (an empty colour-table entry is the automatic colour),
- * superscript and subscript, paragraphs with their alignment and indents, line breaks, tabs, bullets
- * (\pn bullets and list texts that are a single symbol); a numbered paragraph keeps its number as text.
+ * superscript and subscript, paragraphs with their alignment, indents, spacing before and after and line
+ * spacing, line breaks, tabs, bullets (\pn bullets and list texts that are a single symbol) and numbered
+ * \pn lists (decimal, letters, roman, with the text around the number); a paragraph numbered by a \ls list
+ * keeps its number as text. A file saved as UTF-16 or UTF-8 with a byte-order mark is read as the same
+ * document, its characters outside ASCII taken as they stand.
  * What is dropped: pictures, objects, field instructions, headers, footers, footnotes, style sheets,
- * paragraph spacing, table structure (a cell ends with a tab, a row with a paragraph) and every unknown
+ * table structure (a cell ends with a tab, a row with a paragraph) and every unknown
  * \* destination. Anything after the document's closing brace (a trailing NUL, say) is ignored; a document
  * cut short ends where its bytes end.
  *

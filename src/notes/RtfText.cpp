@@ -1,5 +1,7 @@
 #include "notes/RtfText.h"
 
+#include "platform/TextCodec.h"
+
 #include <QList>
 #include <QStringDecoder>
 #include <cctype>
@@ -176,9 +178,11 @@ private:
 QString read(const QByteArray &bytes, const Decoder &decode8bit)
 {
     if (!bytes.startsWith("{\\rtf")) {
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString text = utf8.decode(bytes);
-        return utf8.hasError() ? decode8bit(bytes) : text;
+        // Unicode text with its byte-order mark (UTF-16 either way round, UTF-8), then UTF-8, then 8-bit.
+        const TextCodec::FileEncoding encoding = TextCodec::detectFile(bytes);
+        if (encoding == TextCodec::FileEncoding::Windows1251)
+            return decode8bit(bytes);
+        return TextCodec::decodeFile(bytes);
     }
     return Reader(bytes, decode8bit).run();
 }

@@ -14,8 +14,8 @@ using Decoder = std::function<QString(const QByteArray &)>;
 /// is 7-bit clean and any reader gets the exact characters back.
 QByteArray write(const QString &text);
 
-/// The text of a note file. A file that does not start with "{\rtf" is plain text (UTF-8, or the 8-bit code
-/// page when it is not valid UTF-8). Formatting is dropped; paragraphs and line breaks become '\n'.
+/// The text of a note file. A file that does not start with "{\rtf" is plain text (UTF-16 or UTF-8 after a
+/// byte-order mark, UTF-8, or the 8-bit code page when it is not valid UTF-8). Formatting is dropped; paragraphs and line breaks become '\n'.
 QString read(const QByteArray &bytes, const Decoder &decode8bit);
 
 } // namespace RtfText

@@ -107,12 +107,28 @@ private:
                                   && style != QTextListFormat::ListSquare;
             // The list text first, for readers that do not know \pn; then the level itself.
             if (numbered) {
+                const QTextListFormat lf = list->format();
                 out += '{';
                 word(out, "pntext");
                 word(out, "f", 0);
                 text(out, list->itemText(block));
                 word(out, "tab");
-                out += "}{\\*\\pn\\pnlvlbody\\pnf0\\pnindent0\\pnstart1\\pndec{\\pntxta.}}";
+                out += "}{\\*\\pn\\pnlvlbody\\pnf0\\pnindent0\\pnstart1";
+                word(out, numberingWord(style));
+                if (!lf.numberPrefix().isEmpty()) {
+                    out += "{\\pntxtb";
+                    text(out, lf.numberPrefix());
+                    out += '}';
+                }
+                // A list that names no suffix numbers its items "1.", as the editor shows them.
+                const QString suffix
+                    = lf.hasProperty(QTextFormat::ListNumberSuffix) ? lf.numberSuffix() : QStringLiteral(".");
+                if (!suffix.isEmpty()) {
+                    out += "{\\pntxta";
+                    text(out, suffix);
+                    out += '}';
+                }
+                out += '}';
             } else {
                 out += "{\\pntext\\f1\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'b7}}";
             }
@@ -127,6 +143,11 @@ private:
         }
         if (const int ri = twips(format.rightMargin()))
             word(out, "ri", ri);
+        if (const int sb = twips(format.topMargin()))
+            word(out, "sb", sb);
+        if (const int sa = twips(format.bottomMargin()))
+            word(out, "sa", sa);
+        lineSpacing(out, format);
         const Qt::Alignment align = format.alignment() & Qt::AlignHorizontal_Mask;
         if (align & Qt::AlignHCenter)
             word(out, "qc");
@@ -150,6 +171,45 @@ private:
         word(out, "par");
         out += "\r\n";
         m_pendingDelimiter = false;
+    }
+
+    /// \sl and \slmult for a paragraph whose line height is not the single one.
+    void lineSpacing(QByteArray &out, const QTextBlockFormat &format)
+    {
+        const qreal height = format.lineHeight();
+        switch (format.lineHeightType()) {
+        case QTextBlockFormat::ProportionalHeight:
+            // 240ths of a single line.
+            if (const int sl = static_cast<int>(std::lround(height * 2.4)); sl > 0 && sl != 240) {
+                word(out, "sl", sl);
+                word(out, "slmult", 1);
+            }
+            break;
+        case QTextBlockFormat::MinimumHeight:
+            if (const int sl = twips(height); sl > 0) {
+                word(out, "sl", sl);
+                word(out, "slmult", 0);
+            }
+            break;
+        case QTextBlockFormat::FixedHeight:
+            if (const int sl = twips(height); sl > 0) {
+                word(out, "sl", -sl);
+                word(out, "slmult", 0);
+            }
+            break;
+        default: break;
+        }
+    }
+
+    static const char *numberingWord(QTextListFormat::Style style)
+    {
+        switch (style) {
+        case QTextListFormat::ListLowerAlpha: return "pnlcltr";
+        case QTextListFormat::ListUpperAlpha: return "pnucltr";
+        case QTextListFormat::ListLowerRoman: return "pnlcrm";
+        case QTextListFormat::ListUpperRoman: return "pnucrm";
+        default: return "pndec";
+        }
     }
 
     CharState wanted(const QTextCharFormat &f)

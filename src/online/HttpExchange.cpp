@@ -27,7 +27,15 @@ QList<QByteArray> HttpResponse::headerValues(const QByteArray &name) const
 
 QString HttpResponse::statusLine() const
 {
-    return QString::fromLatin1(version + ' ' + QByteArray::number(status) + ' ' + reason);
+    // The reason phrase is the server's own text and goes on into logs and boxes: no control characters, and no
+    // more of it than a reason needs.
+    QByteArray said;
+    for (const char c : reason.left(MaxReasonBytes))
+        if (uchar(c) >= 0x20 && uchar(c) != 0x7f)
+            said += c;
+    if (reason.size() > MaxReasonBytes)
+        said += "...";
+    return QString::fromLatin1(version.left(16) + ' ' + QByteArray::number(status) + ' ' + said);
 }
 
 class HttpExchange::Parser : public HttpResponseParser
@@ -49,6 +57,11 @@ HttpExchange::HttpExchange(const QString &host, quint16 port, const QByteArray &
 HttpExchange::HttpExchange(const QString &failure, QObject *parent)
     : QObject(parent), m_parser(std::make_unique<Parser>(false)), m_failure(failure)
 {}
+
+void HttpExchange::setMaxBodyBytes(qint64 bytes)
+{
+    m_parser->setMaxBodyBytes(bytes);
+}
 
 // Dropping the connection is quiet: nothing reaches the handlers of an exchange that is going away.
 HttpExchange::~HttpExchange() = default;
@@ -82,6 +95,12 @@ void HttpExchange::start()
     NetConnection::Hooks hooks;
     hooks.connected = [this] {
         m_connectTimer->stop();
+        if (m_tls)
+            m_connection->startClientEncryption(m_host);
+        else
+            m_connection->write(m_request);
+    };
+    hooks.encrypted = [this] {
         m_connection->write(m_request);
     };
     hooks.readyRead = [this] {
@@ -90,10 +109,22 @@ void HttpExchange::start()
     hooks.ended = [this](NetConnection::End how, const QString &text) {
         if (how == NetConnection::End::Closed)
             closed();
+        else if (how == NetConnection::End::TlsRefused)
+            finish(QStringLiteral("TLS with %1 failed: %2").arg(m_host, text));
         else
             finish(text);
     };
-    m_connection = net->createConnection(std::move(hooks));
+    if (m_tls && !net->supportsTls()) {
+        m_failure = QStringLiteral("TLS is not available here");
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                finish(m_failure);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    m_connection = net->createConnection(std::move(hooks), m_tls);
 
     m_connectTimer->start(m_timeouts.connectMs);
     m_totalTimer->start(m_timeouts.totalMs);

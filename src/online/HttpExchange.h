@@ -32,7 +32,10 @@ struct HttpResponse
     /// The first header of that name (case-insensitive), or an empty array.
     QByteArray header(const QByteArray &name) const;
     QList<QByteArray> headerValues(const QByteArray &name) const;
-    /// "HTTP/1.1 404 Not Found": the text a failed request reports.
+    /// The most of the reason phrase statusLine() keeps.
+    static constexpr qsizetype MaxReasonBytes = 200;
+
+    /// "HTTP/1.1 404 Not Found": the text a failed request reports (the reason without control characters, cut).
     QString statusLine() const;
 };
 
@@ -54,6 +57,12 @@ public:
     HttpExchange(const QString &failure, QObject *parent = nullptr);
     /// Aborts a connection still open; finished() is not emitted then.
     ~HttpExchange() override;
+
+    /// Speaks TLS from the first byte (https), the server's certificate verified for host. Before start().
+    void setTls(bool tls) { m_tls = tls; }
+    /// A body larger than bytes fails the exchange as soon as that is known (the parser's own bound otherwise).
+    /// Before start().
+    void setMaxBodyBytes(qint64 bytes);
 
     /// Connects and returns at once. finished() follows exactly once, always from the event loop (never from
     /// inside start()), after the whole response, a failure or a time-out.
@@ -95,6 +104,7 @@ private:
     std::unique_ptr<NetConnection> m_connection;
     QTimer *m_connectTimer = nullptr;
     QTimer *m_totalTimer = nullptr;
+    bool m_tls = false;
     bool m_starting = false;
     bool m_finished = false;
     QString m_failure;

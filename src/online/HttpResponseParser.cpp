@@ -22,12 +22,14 @@ void HttpResponseParser::closed()
     if (m_state == State::UntilClose) {
         m_response.body += m_buf;
         m_buf.clear();
-        if (m_response.body.size() > MaxBodyBytes)
-            fail(QStringLiteral("Response too large."));
+        if (m_response.body.size() > m_maxBodyBytes)
+            failTooLarge();
         else
             m_state = State::Done;
+    } else if (m_state == State::StatusLine && m_buf.isEmpty() && m_headerBytes == 0) {
+        fail(QStringLiteral("The server closed the connection without answering."));
     } else if (m_state != State::Done && m_state != State::Bad) {
-        fail(QStringLiteral("Connection closed gracefully."));
+        fail(QStringLiteral("The server closed the connection before the response was complete."));
     }
 }
 
@@ -36,6 +38,13 @@ void HttpResponseParser::fail(const QString &text)
     m_state = State::Bad;
     m_error = text;
     m_buf.clear();
+    // What was read so far goes at once: a refused answer must not hold its memory until the exchange is deleted.
+    m_response = HttpResponse();
+}
+
+void HttpResponseParser::failTooLarge()
+{
+    fail(QStringLiteral("The response body is larger than %1 bytes.").arg(m_maxBodyBytes));
 }
 
 bool HttpResponseParser::takeLine(QByteArray &line)
@@ -75,6 +84,9 @@ void HttpResponseParser::parse()
     for (;;) {
         switch (m_state) {
         case State::StatusLine:
+            // Known from the first bytes: waiting for a line end would wait for a server that sends none.
+            if (!startsLikeHttp())
+                return;
             if (!takeHeaderLine(line))
                 return;
             if (!readStatusLine(line))
@@ -108,8 +120,8 @@ void HttpResponseParser::parse()
         case State::UntilClose:
             m_response.body += m_buf;
             m_buf.clear();
-            if (m_response.body.size() > MaxBodyBytes)
-                fail(QStringLiteral("Response too large."));
+            if (m_response.body.size() > m_maxBodyBytes)
+                failTooLarge();
             return;
         case State::ChunkSize: {
             if (!takeLine(line))
@@ -117,9 +129,13 @@ void HttpResponseParser::parse()
             const qsizetype semi = line.indexOf(';');
             bool ok = false;
             const qint64 size = (semi < 0 ? line : line.left(semi)).trimmed().toLongLong(&ok, 16);
-            // Compared by subtraction: a size near the top of the range must not wrap the sum around.
-            if (!ok || size < 0 || size > MaxBodyBytes - m_response.body.size()) {
+            if (!ok || size < 0) {
                 fail(QStringLiteral("Invalid chunk size: ") + QString::fromLatin1(line.left(200)));
+                return;
+            }
+            // Compared by subtraction: a size near the top of the range must not wrap the sum around.
+            if (size > m_maxBodyBytes - m_response.body.size()) {
+                failTooLarge();
                 return;
             }
             m_remaining = size;
@@ -151,6 +167,32 @@ void HttpResponseParser::parse()
         case State::Bad: return;
         }
     }
+}
+
+bool HttpResponseParser::startsLikeHttp()
+{
+    static const QByteArray prefix = "HTTP/";
+    const qsizetype n = qMin(m_buf.size(), prefix.size());
+    if (m_buf.left(n) == prefix.left(n))
+        return true;
+    // A TLS record (handshake or alert, version 3.x): an https server on an address given as http.
+    if ((m_buf.at(0) == 0x16 || m_buf.at(0) == 0x15) && (m_buf.size() < 2 || m_buf.at(1) == 0x03)) {
+        if (m_buf.size() >= 2)
+            fail(QStringLiteral("The server answered in TLS: its address should begin with https."));
+        return false;
+    }
+    // The same words however the bytes are cut: decided on the prefix's length (or a shorter first line).
+    const qsizetype lineEnd = m_buf.indexOf('\n');
+    if (m_buf.size() < prefix.size() && lineEnd < 0)
+        return false;
+    QString start;
+    for (const char c : m_buf.left(lineEnd < 0 ? prefix.size() : qMin(lineEnd, prefix.size()))) {
+        if (c == '\r')
+            break;
+        start += uchar(c) >= 0x20 && uchar(c) < 0x7f ? QChar::fromLatin1(c) : QChar(0xfffd);
+    }
+    fail(QStringLiteral("Not an HTTP response: it begins with \"%1\".").arg(start));
+    return false;
 }
 
 bool HttpResponseParser::readStatusLine(const QByteArray &line)
@@ -191,8 +233,12 @@ void HttpResponseParser::startBody()
     if (!length.isEmpty()) {
         bool ok = false;
         m_remaining = length.toLongLong(&ok);
-        if (!ok || m_remaining < 0 || m_remaining > MaxBodyBytes) {
+        if (!ok || m_remaining < 0) {
             fail(QStringLiteral("Invalid Content-Length: ") + QString::fromLatin1(length.left(200)));
+            return;
+        }
+        if (m_remaining > m_maxBodyBytes) {
+            failTooLarge();
             return;
         }
         m_state = State::Length;

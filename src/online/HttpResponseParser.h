@@ -18,6 +18,9 @@ public:
     /// bodyless: the answer to a HEAD request (headers only, whatever Content-Length says).
     explicit HttpResponseParser(bool bodyless = false) : m_bodyless(bodyless) {}
 
+    /// A smaller bound on the body than MaxBodyBytes (a download that knows what it can use).
+    void setMaxBodyBytes(qint64 bytes) { m_maxBodyBytes = qMin(bytes, MaxBodyBytes); }
+
     bool done() const { return m_state == State::Done; }
     bool bad() const { return m_state == State::Bad; }
     QString error() const { return m_error; }
@@ -32,8 +35,11 @@ private:
     enum class State { StatusLine, Headers, Length, UntilClose, ChunkSize, ChunkData, Trailer, Done, Bad };
 
     void fail(const QString &text);
+    void failTooLarge();
     bool takeLine(QByteArray &line);
     bool takeHeaderLine(QByteArray &line);
+    /// Whether the bytes so far may begin a status line; fails at once when they cannot.
+    bool startsLikeHttp();
     void parse();
     bool readStatusLine(const QByteArray &line);
     void startBody();
@@ -42,6 +48,7 @@ private:
     State m_state = State::StatusLine;
     QByteArray m_buf;
     qint64 m_remaining = 0;
+    qint64 m_maxBodyBytes = MaxBodyBytes;
     qsizetype m_headerBytes = 0;
     HttpResponse m_response;
     QString m_error;

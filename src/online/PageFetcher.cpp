@@ -4,8 +4,20 @@
 #include "platform/Failure.h"
 #include "platform/NetState.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
+
+namespace {
+
+// The time-outs of one step of a chain: what is left of the whole fetch's, never a fresh allowance per redirect.
+HttpTimeouts leftOf(const HttpTimeouts &whole, const QElapsedTimer &since)
+{
+    const int left = int(qMax<qint64>(1, whole.totalMs - since.elapsed()));
+    return {qMin(whole.connectMs, left), left};
+}
+
+} // namespace
 
 PageFetcher::PageFetcher(NetState *net, QObject *parent) : QObject(parent), m_net(net) {}
 
@@ -69,10 +81,13 @@ QByteArray PageFetcher::fetch(QUrl url, const QByteArray &body, HttpTimeouts tim
     HttpCookies cookies;
     QByteArray method = "POST";
     QByteArray sentBody = body;
+    QElapsedTimer since;
+    since.start();
     for (int redirects = 0;; ++redirects) {
         requireHttp(url);
         const QByteArray request = buildRequest(url, method, sentBody, cookies.header(url));
-        const HttpResponse response = HttpExchange::run(url.host(), quint16(url.port(80)), request, timeouts);
+        const HttpResponse response
+            = HttpExchange::run(url.host(), quint16(url.port(80)), request, leftOf(timeouts, since));
         cookies.store(response, url);
         Hop hop = nextHop(url, response, redirects, method, sentBody);
         if (!hop.redirect)
@@ -100,6 +115,8 @@ struct PageFetcher::Chain
     HttpCookies cookies;
     int redirects = 0;
     std::function<void()> done;
+    /// Since the fetch began: the chain's steps share its one deadline.
+    QElapsedTimer since;
 };
 
 void PageFetcher::fetchPageAsync(const QString &url, std::function<void()> done, const Params &params)
@@ -108,6 +125,7 @@ void PageFetcher::fetchPageAsync(const QString &url, std::function<void()> done,
     chain->url = QUrl(url);
     chain->body = encodeParams(params);
     chain->done = std::move(done);
+    chain->since.start();
     if (!m_net->isOnline()) {
         // Offline nothing is sent; the answer still comes from the event loop, as it does online.
         QTimer::singleShot(0, this, [chain] {
@@ -126,7 +144,8 @@ void PageFetcher::step(const std::shared_ptr<Chain> &chain)
         requireHttp(chain->url);
         const QByteArray request
             = buildRequest(chain->url, chain->method, chain->body, chain->cookies.header(chain->url));
-        exchange = new HttpExchange(chain->url.host(), quint16(chain->url.port(80)), request, m_timeouts, false, this);
+        exchange = new HttpExchange(chain->url.host(), quint16(chain->url.port(80)), request,
+                                    leftOf(m_timeouts, chain->since), false, this);
     } catch (const Failure &f) {
         exchange = new HttpExchange(f.text(), this);
     }

@@ -26,7 +26,8 @@ public:
 
     explicit PageFetcher(NetState *net, QObject *parent = nullptr);
 
-    /// Posts params (name=value pairs, values URL-encoded; empty for every caller today) to url.
+    /// Posts params (name=value pairs, values URL-encoded; empty for every caller today) to url. The whole fetch,
+    /// its redirects included, has the time-outs' total time (30 s): a chain of slow redirects ends there.
     /// Offline: nothing is sent. A complete response replaces `LastPageText`; any failure (network, time-out,
     /// error status, too many redirects) is swallowed and keeps it. Then, when the kept page holds
     /// "s1_reg=", registrationMarkerSeen() is emitted. Blocks in a nested event loop; each call has its own

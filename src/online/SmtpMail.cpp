@@ -32,6 +32,8 @@ SmtpMail::SmtpMail(QObject *parent) : QObject(parent)
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &SmtpMail::onTimeout);
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, &SmtpMail::onDeadline);
 }
 
 // Dropping the connection aborts it quietly.
@@ -119,11 +121,21 @@ void SmtpMail::send(const SmtpServer &server, const SmtpEnvelope &mail)
 
     m_step = Step::Connect;
     m_timer.start(m_connectTimeoutMs);
+    m_deadline.start(m_deadlineMs);
     m_connection->connectToHost(server.host, server.port);
 }
 
 void SmtpMail::onConnected()
 {
+    if (m_server.implicitTls()) {
+        if (!NetModule::factory() || !NetModule::factory()->supportsTls())
+            return finish(false, QStringLiteral("The mail server speaks TLS only, but TLS is not available here"),
+                          false);
+        m_timer.stop();
+        m_step = Step::ImplicitTlsHandshake;
+        m_connection->startClientEncryption(m_server.host);
+        return;
+    }
     expect(Step::Greeting);
 }
 
@@ -174,10 +186,10 @@ void SmtpMail::handleReply(const SmtpReplyReader::Reply &reply)
         if (m_reader.hasReply() || m_reader.hasUnreadInput() || m_connection->bytesAvailable() > 0)
             return finish(false, QStringLiteral("The mail server sent data after agreeing to STARTTLS"), false);
         m_step = Step::TlsHandshake;
-        m_timer.start(m_replyTimeoutMs);
         m_connection->startClientEncryption(m_server.host);
         return;
     case Step::TlsHandshake:
+    case Step::ImplicitTlsHandshake:
         return finish(false, QStringLiteral("The mail server sent data during the TLS handshake"), false);
     case Step::EhloAfterTls:
         if (reply.code != 250)
@@ -218,7 +230,6 @@ void SmtpMail::handleReply(const SmtpReplyReader::Reply &reply)
         if (reply.code != 354)
             return refused();
         m_step = Step::DataEnd;
-        m_timer.start(m_replyTimeoutMs);
         m_connection->write(dataPayload(m_mail.content));
         return;
     case Step::DataEnd:
@@ -259,6 +270,13 @@ void SmtpMail::afterGreeting()
 void SmtpMail::startLogin()
 {
     if (!m_server.user.isEmpty() && m_offersLogin) {
+        if (!m_encrypted && !m_server.allowPlainLogin)
+            return finish(false,
+                          QStringLiteral("The mail server %1 offers no TLS: the password is not sent in clear "
+                                         "(SmtpAllowPlainLogin=1 allows it, SmtpTls=implicit speaks TLS from the "
+                                         "start)")
+                              .arg(m_server.host),
+                          true);
         command(Step::AuthLogin, "AUTH LOGIN");
         return;
     }
@@ -269,6 +287,10 @@ void SmtpMail::onEncrypted()
 {
     m_encrypted = true;
     m_reader.reset();
+    if (m_step == Step::ImplicitTlsHandshake) {
+        expect(Step::Greeting);
+        return;
+    }
     command(Step::EhloAfterTls, "EHLO " + m_localName.toLatin1());
 }
 
@@ -280,8 +302,8 @@ void SmtpMail::command(Step next, const QByteArray &line)
 
 void SmtpMail::expect(Step next)
 {
+    m_timer.stop();
     m_step = next;
-    m_timer.start(m_replyTimeoutMs);
 }
 
 void SmtpMail::onEnded(NetConnection::End how, const QString &text)
@@ -298,21 +320,30 @@ void SmtpMail::onEnded(NetConnection::End how, const QString &text)
 
 void SmtpMail::onTimeout()
 {
+    if (!m_connection || m_step != Step::Connect)
+        return;
+    finish(false,
+           QStringLiteral("No connection to the mail server %1:%2 within %3 s")
+               .arg(m_server.host)
+               .arg(m_server.port)
+               .arg(m_connectTimeoutMs / 1000.0),
+           false);
+}
+
+void SmtpMail::onDeadline()
+{
     if (!m_connection)
         return;
-    const QString why
-        = m_step == Step::Connect
-              ? QStringLiteral("No connection to the mail server %1:%2 within %3 s")
-                    .arg(m_server.host)
-                    .arg(m_server.port)
-                    .arg(m_connectTimeoutMs / 1000.0)
-              : QStringLiteral("The mail server did not answer within %1 s").arg(m_replyTimeoutMs / 1000.0);
-    finish(false, why, false);
+    finish(false,
+           QStringLiteral("The mail server did not answer within %1 s (the time the whole exchange may take)")
+               .arg(m_deadlineMs / 1000.0),
+           false);
 }
 
 void SmtpMail::finish(bool ok, const QString &error, bool sayQuit)
 {
     m_timer.stop();
+    m_deadline.stop();
     std::unique_ptr<NetConnection> connection = std::move(m_connection);
     if (connection && sayQuit && connection->isConnected()) {
         // QUIT's reply is not awaited: the connection closes once the line is written, or is dropped.

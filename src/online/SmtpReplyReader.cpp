@@ -31,6 +31,13 @@ bool SmtpReplyReader::feed(const QByteArray &bytes)
         start = end + 1;
     }
     m_buffer.remove(0, start);
+    // A reply begins with three digits: anything else is known at once, without waiting for a line end.
+    if (!m_buffer.isEmpty() && (m_buffer.at(0) == 0x16 || m_buffer.at(0) == 0x15))
+        return fail(QStringLiteral("The mail server answers in TLS on this port (SmtpTls=implicit speaks TLS from "
+                                   "the start)"));
+    for (qsizetype i = 0; i < qMin<qsizetype>(3, m_buffer.size()); ++i)
+        if (m_buffer.at(i) < '0' || m_buffer.at(i) > '9')
+            return takeLine(m_buffer.left(3));
     // One byte more than a line may hold: the CR of a line whose LF is still on its way.
     if (m_buffer.size() > MaxLineLength + 1)
         return fail(QStringLiteral("The mail server sent a reply line longer than %1 bytes").arg(MaxLineLength));

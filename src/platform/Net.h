@@ -1,4 +1,4 @@
-// The network stack (TCP and TLS connections, the HTTP client, cookies, the adapters' addresses) comes from a module
+// The network stack (TCP and TLS connections, cookies, the adapters' addresses) comes from a module
 // of its own: its libraries are loaded at the first network use, so a start that stays offline never maps them.
 #pragma once
 
@@ -52,21 +52,6 @@ public:
     virtual void closeAfter(const QByteArray &last, int timeoutMs) = 0;
 };
 
-/// One GET through the stack's HTTP client: http and https, redirects followed to http or https only and at most
-/// five, no proxy, no cache. Deleting it abandons the transfer quietly, also from inside one of its hooks.
-class NetDownload
-{
-public:
-    struct Hooks
-    {
-        /// Part of the body.
-        std::function<void(const QByteArray &chunk)> received;
-        /// The end: the rest of the body, and failure (empty when the whole answer came with a 2xx status).
-        std::function<void(const QByteArray &rest, const QString &failure)> finished;
-    };
-    virtual ~NetDownload() = default;
-};
-
 /// The cookies of one client, kept by the rules browsers follow (domain, path, expiry).
 class NetCookieJar
 {
@@ -98,14 +83,12 @@ public:
         = 0;
     /// Whether TLS can be used at all (the TLS library was found).
     virtual bool supportsTls() = 0;
-    /// Starts a GET of url at once.
-    virtual std::unique_ptr<NetDownload> download(const QUrl &url, NetDownload::Hooks hooks) = 0;
     virtual std::unique_ptr<NetCookieJar> createCookieJar() = 0;
     /// This computer's adapters, asked afresh.
     virtual QList<NetAdapter> adapters() = 0;
 };
 
-#define VeltraneNetFactory_iid "org.veltrane.NetFactory/1"
+#define VeltraneNetFactory_iid "org.veltrane.NetFactory/2"
 Q_DECLARE_INTERFACE(NetFactory, VeltraneNetFactory_iid)
 
 namespace NetModule {

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <algorithm>
 #include <cerrno>
@@ -100,15 +101,61 @@ QByteArray TextCodec::toWindows1251(const QString &text)
     return convert("CP1251", "UTF-16LE", utf16, QByteArray("?"), 2);
 }
 
-QString TextCodec::decodeFile(const QByteArray &bytes)
+TextCodec::FileEncoding TextCodec::detectFile(const QByteArray &bytes)
 {
-    if (isValidUtf8(bytes)) {
-        QByteArray body = bytes;
-        if (body.startsWith("\xEF\xBB\xBF"))
-            body.remove(0, 3);
-        return QString::fromUtf8(body);
+    if (bytes.startsWith("\xFF\xFE"))
+        return FileEncoding::Utf16LE;
+    if (bytes.startsWith("\xFE\xFF"))
+        return FileEncoding::Utf16BE;
+    if (!isValidUtf8(bytes))
+        return FileEncoding::Windows1251;
+    return bytes.startsWith("\xEF\xBB\xBF") ? FileEncoding::Utf8Bom : FileEncoding::Utf8;
+}
+
+bool TextCodec::isUtf16(FileEncoding encoding)
+{
+    return encoding == FileEncoding::Utf16LE || encoding == FileEncoding::Utf16BE;
+}
+
+QString TextCodec::decodeFile(const QByteArray &bytes, FileEncoding *encoding)
+{
+    const FileEncoding found = detectFile(bytes);
+    if (encoding)
+        *encoding = found;
+    switch (found) {
+    case FileEncoding::Utf16LE:
+    case FileEncoding::Utf16BE: {
+        // A last odd byte (a file cut short) becomes U+FFFD, like any other unit that does not decode.
+        QStringDecoder decoder(found == FileEncoding::Utf16LE ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                               QStringDecoder::Flag::Stateless);
+        QString text = decoder.decode(QByteArrayView(bytes).sliced(2));
+        if (bytes.size() % 2 != 0 && !text.endsWith(QChar::ReplacementCharacter))
+            text += QChar::ReplacementCharacter;
+        return text;
+    }
+    case FileEncoding::Utf8Bom: return QString::fromUtf8(QByteArrayView(bytes).sliced(3));
+    case FileEncoding::Utf8: return QString::fromUtf8(bytes);
+    case FileEncoding::Windows1251: break;
     }
     return fromWindows1251(bytes);
+}
+
+QByteArray TextCodec::encodeFile(const QString &text, FileEncoding encoding)
+{
+    switch (encoding) {
+    case FileEncoding::Utf16LE:
+    case FileEncoding::Utf16BE: {
+        const bool little = encoding == FileEncoding::Utf16LE;
+        QStringEncoder encoder(little ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE);
+        QByteArray out = little ? QByteArray("\xFF\xFE", 2) : QByteArray("\xFE\xFF", 2);
+        out += QByteArray(encoder.encode(text));
+        return out;
+    }
+    case FileEncoding::Utf8Bom: return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    case FileEncoding::Utf8: return text.toUtf8();
+    case FileEncoding::Windows1251: break;
+    }
+    return toWindows1251(text);
 }
 
 QString TextCodec::decode(const QByteArray &bytes, const QByteArray &encodingName, bool *known)

@@ -1,86 +1,12 @@
 #include "store/DataSet.h"
 
-#include "files/SafeFile.h"
 #include "platform/Failure.h"
-#include "store/SqliteDb.h"
+#include "store/FieldValues.h"
+#include "store/TableFile.h"
 
 #include <QDebug>
 #include <QDir>
-#include <QFileInfo>
-#include <functional>
-#include <optional>
-
-#include <sqlite3.h>
-
 #include <algorithm>
-
-namespace {
-
-/// The size n of a column type "CHAR(n)" or "VARCHAR(n)" (given upper case and trimmed; white space allowed
-/// around the brackets and the number, which is unsigned decimal digits); nothing for any other type. A size
-/// past int reads as 0. Plain string code: no regular expression engine is woken at every start for it.
-std::optional<int> charColumnSize(QStringView type)
-{
-    auto skipSpaces = [&type] {
-        while (!type.isEmpty() && type.front().isSpace())
-            type = type.mid(1);
-    };
-    if (type.startsWith(u"VAR"))
-        type = type.mid(3);
-    if (!type.startsWith(u"CHAR"))
-        return std::nullopt;
-    type = type.mid(4);
-    skipSpaces();
-    if (!type.startsWith(u'('))
-        return std::nullopt;
-    type = type.mid(1);
-    skipSpaces();
-    qsizetype digits = 0;
-    while (digits < type.size() && type[digits].isDigit())
-        ++digits;
-    if (digits == 0)
-        return std::nullopt;
-    const QStringView number = type.first(digits);
-    type = type.mid(digits);
-    skipSpaces();
-    if (type != u")")
-        return std::nullopt;
-    return number.toString().toInt();
-}
-
-QString quoted(const QString &identifier)
-{
-    QString s = identifier;
-    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + s + QLatin1Char('"');
-}
-
-// Every write to a table file goes through a journal beside it and reaches the disk before it counts.
-const QLatin1String kDurableWrites("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;");
-
-// Marks the primary option inside an index's CREATE statement; SQLite keeps the statement text as written.
-const QLatin1String kPrimaryMark("/*primary*/");
-
-QString declaredType(const FieldDef &f)
-{
-    switch (f.type) {
-    case FieldType::String: return QStringLiteral("VARCHAR(%1)").arg(f.size);
-    case FieldType::Integer: return QStringLiteral("INTEGER");
-    case FieldType::AutoInc: return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
-    case FieldType::Boolean: return QStringLiteral("BOOLEAN");
-    case FieldType::Date: return QStringLiteral("DATE");
-    case FieldType::Time: return QStringLiteral("TIME");
-    case FieldType::Memo: return QStringLiteral("TEXT");
-    }
-    return {};
-}
-
-QTime wholeSeconds(const QTime &t)
-{
-    return t.isValid() ? QTime(t.hour(), t.minute(), t.second()) : QTime();
-}
-
-} // namespace
 
 DataSet::DataSet(QObject *parent) : QObject(parent) {}
 
@@ -145,6 +71,7 @@ QList<IndexDef> DataSet::indexDefs() const
 void DataSet::setFileName(const QString &path)
 {
     m_fileName = path;
+    m_file.setPath(path);
 }
 
 QString DataSet::fileName() const
@@ -154,7 +81,7 @@ QString DataSet::fileName() const
 
 QString DataSet::tableName() const
 {
-    return QFileInfo(m_fileName).completeBaseName();
+    return m_file.tableName();
 }
 
 void DataSet::setSaveMode(SaveMode mode)
@@ -162,35 +89,11 @@ void DataSet::setSaveMode(SaveMode mode)
     m_saveMode = mode;
 }
 
-SaveMode DataSet::saveMode() const
-{
-    return m_saveMode;
-}
-
 void DataSet::fail(const QString &what) const
 {
     if (m_fileName.isEmpty())
         throw Failure(what);
-    throw Failure(QStringLiteral("Table file \"%1\" %2").arg(QDir::toNativeSeparators(m_fileName), what));
-}
-
-void DataSet::requireRegularFile(const QString &whenMissing) const
-{
-    // A FIFO would hang the open and a directory is no table: only a regular file is opened, never through a
-    // link. Nothing there and something else there are different failures and are told apart.
-    if (!SafeFile::exists(m_fileName))
-        fail(whenMissing);
-    if (!SafeFile::isRegularFile(m_fileName))
-        fail(QStringLiteral("is not a regular file; it is left as it is"));
-}
-
-void DataSet::openDb(bool create)
-{
-    try {
-        m_db = std::make_unique<SqliteDb>(m_fileName, create);
-    } catch (const SqliteDb::Error &e) {
-        fail(QStringLiteral("cannot be opened (%1)").arg(e.message));
-    }
+    m_file.fail(what);
 }
 
 void DataSet::createDataSet()
@@ -222,75 +125,20 @@ void DataSet::createDataSet()
     m_dirty = false;
     m_modified = false;
     try {
-        computeSort(); // an unknown index name or field list is refused before any file is made
+        selectOrder(); // an unknown index name or field list is refused before any file is made
         if (!m_fileName.isEmpty()) {
-            createFile();
+            m_file.create(m_fields, m_indexes);
             // A table written through stays open for its rows; the other is opened for the write at close.
             if (m_saveMode == SaveMode::WriteThrough)
-                openForWrites();
+                m_file.connectForWrites();
         }
     } catch (...) {
-        m_db.reset();
-        m_fields.clear();
-        m_indexes.clear();
-        m_autoIncColumn = -1;
+        forgetStructure();
         emit resetDone();
         throw;
     }
     setState(State::Browse);
     emit resetDone();
-}
-
-void DataSet::createFile()
-{
-    // Creating must never replace a table the user already has, nor follow a dangling link out of the folder.
-    if (SafeFile::exists(m_fileName))
-        fail(QStringLiteral("already exists; it is not replaced by an empty table"));
-    QStringList columns;
-    for (const FieldDef &f : std::as_const(m_fields))
-        columns << quoted(f.name) + QLatin1Char(' ') + declaredType(f);
-    // Made whole under a temporary name, then given its own: no journal is needed, and one flush to disk
-    // serves where a journal takes four. A crash leaves no table or a whole one, never a file of that name
-    // that is not a table.
-    QString sql = QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN IMMEDIATE;"
-                                 " CREATE TABLE %1 (%2);")
-                      .arg(quoted(tableName()), columns.join(QLatin1String(", ")));
-    for (const IndexDef &d : std::as_const(m_indexes)) {
-        QStringList keys;
-        for (const QString &f : d.fieldList()) {
-            QString key = quoted(m_fields[fieldIndex(f)].name);
-            if (d.options & IndexOption::CaseInsensitive)
-                key += QLatin1String(" COLLATE NOCASE");
-            if (d.options & IndexOption::Descending)
-                key += QLatin1String(" DESC");
-            keys << key;
-        }
-        sql += QStringLiteral(" CREATE INDEX %1 ON %2 %3(%4);")
-                   .arg(quoted(d.name), quoted(tableName()),
-                        (d.options & IndexOption::Primary) ? kPrimaryMark + QLatin1Char(' ') : QString(),
-                        keys.join(QLatin1String(", ")));
-    }
-    sql += QLatin1String(" COMMIT;");
-    try {
-        SafeFile::createNew(m_fileName, [&sql](const QString &temporary) {
-            SqliteDb(temporary, false).exec(sql);
-        });
-    } catch (const SqliteDb::Error &e) {
-        fail(QStringLiteral("cannot be created (%1)").arg(e.message));
-    } catch (const Failure &f) {
-        fail(QStringLiteral("cannot be created (%1)").arg(f.text()));
-    }
-}
-
-void DataSet::openForWrites()
-{
-    openDb(false);
-    try {
-        m_db->exec(kDurableWrites);
-    } catch (const SqliteDb::Error &e) {
-        m_db.reset();
-        fail(QStringLiteral("cannot be opened (%1)").arg(e.message));
-    }
 }
 
 void DataSet::open()
@@ -299,233 +147,68 @@ void DataSet::open()
         return;
     if (m_fileName.isEmpty())
         throw Failure(QStringLiteral("The table has no file name"));
-    requireRegularFile(QStringLiteral("does not exist"));
-    openDb(false);
+    m_file.requireRegularFile(QStringLiteral("does not exist"));
+    m_file.connect();
     // Views learn of the new structure and rows only at resetDone(); until then they must not read.
     emit aboutToReset();
     try {
-        readStructure();
+        useLayout(m_file.readLayout());
         for (const QString &name : std::as_const(m_requiredFields)) {
             if (fieldIndex(name) < 0)
                 fail(QStringLiteral("lacks the field \"%1\"; it is left as it is").arg(name));
         }
         // Only now, with the file known to be a table file, may anything be written to it.
-        m_db->exec(kDurableWrites);
-        loadFromDb();
-        computeSort();
-    } catch (const SqliteDb::Error &e) {
-        m_db.reset();
-        m_fields.clear();
-        m_indexes.clear();
-        m_rows.clear();
-        emit resetDone();
-        const int primary = e.code & 0xff;
-        if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
-            fail(QStringLiteral("is not a table file (%1)").arg(e.message));
-        fail(QStringLiteral("cannot be read (%1)").arg(e.message));
+        m_file.makeWritesDurable();
+        loadRows();
+        selectOrder();
     } catch (...) {
-        m_db.reset();
-        m_fields.clear();
-        m_indexes.clear();
-        m_rows.clear();
+        forgetStructure();
         emit resetDone();
         throw;
     }
-    std::stable_sort(m_rows.begin(), m_rows.end(), [this](const Record &a, const Record &b) {
-        return lessThan(a, b);
-    });
+    sortRows();
     m_cur = m_rows.isEmpty() ? -1 : 0;
     m_bof = true;
     m_eof = m_rows.isEmpty();
     m_dirty = false;
     m_modified = false;
     if (m_saveMode == SaveMode::OnClose)
-        m_db.reset(); // reopened for the write at close
+        m_file.disconnect(); // reopened for the write at close
     setState(State::Browse);
     emit resetDone();
     if (!m_rows.isEmpty())
         emit afterScroll();
 }
 
-void DataSet::readStructure()
+void DataSet::useLayout(TableLayout layout)
 {
-    {
-        SqliteDb::Statement st(
-            *m_db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE"));
-        st.bind(1, tableName());
-        if (!st.step())
-            fail(QStringLiteral("is not a table file (it holds no table \"%1\")").arg(tableName()));
-    }
-    QList<FieldDef> fields;
-    int autoInc = -1;
-    {
-        SqliteDb::Statement st(*m_db, QStringLiteral("PRAGMA table_info(%1)").arg(quoted(tableName())));
-        while (st.step()) {
-            FieldDef f;
-            f.name = st.text(1);
-            const QString type = st.text(2).trimmed().toUpper();
-            const bool pk = st.integer(5) != 0;
-            if (const std::optional<int> size = charColumnSize(type)) {
-                f.type = FieldType::String;
-                f.size = *size;
-            } else if (type == QLatin1String("INTEGER") && pk) {
-                f.type = FieldType::AutoInc;
-                autoInc = int(fields.size());
-            } else if (type.contains(QLatin1String("INT"))) {
-                f.type = FieldType::Integer;
-            } else if (type == QLatin1String("BOOLEAN") || type == QLatin1String("BOOL")) {
-                f.type = FieldType::Boolean;
-            } else if (type == QLatin1String("DATE")) {
-                f.type = FieldType::Date;
-            } else if (type == QLatin1String("TIME")) {
-                f.type = FieldType::Time;
-            } else if (type == QLatin1String("TEXT") || type == QLatin1String("CLOB") || type.isEmpty()) {
-                f.type = FieldType::Memo;
-            } else {
-                fail(QStringLiteral("is not a table file (column \"%1\" has the unknown type \"%2\")")
-                         .arg(f.name, st.text(2)));
-            }
-            fields.append(f);
-        }
-    }
-    if (fields.isEmpty())
-        fail(QStringLiteral("is not a table file (table \"%1\" has no columns)").arg(tableName()));
-
-    QList<IndexDef> indexes;
-    {
-        SqliteDb::Statement st(
-            *m_db,
-            QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type='index' AND tbl_name=?1 COLLATE NOCASE "
-                           "AND sql IS NOT NULL ORDER BY rowid"));
-        st.bind(1, tableName());
-        while (st.step()) {
-            IndexDef d;
-            d.name = st.text(0);
-            const QString sql = st.text(1);
-            if (sql.contains(kPrimaryMark))
-                d.options |= IndexOption::Primary;
-            SqliteDb::Statement info(*m_db, QStringLiteral("PRAGMA index_xinfo(%1)").arg(quoted(d.name)));
-            QStringList names;
-            bool desc = false;
-            bool nocase = false;
-            while (info.step()) {
-                if (info.integer(5) == 0)
-                    continue; // the rowid tail every SQLite index carries
-                if (info.isNull(2))
-                    continue; // an expression: not one of ours, and not a field
-                names << info.text(2);
-                desc = desc || info.integer(3) != 0;
-                nocase = nocase || info.text(4).compare(QLatin1String("NOCASE"), Qt::CaseInsensitive) == 0;
-            }
-            if (desc)
-                d.options |= IndexOption::Descending;
-            if (nocase)
-                d.options |= IndexOption::CaseInsensitive;
-            d.fields = names.join(QLatin1String("; "));
-            if (!names.isEmpty())
-                indexes.append(d);
-        }
-    }
     // The file's structure wins; indexes defined on the data set but missing from the file are kept too.
     for (const IndexDef &d : std::as_const(m_indexDefs)) {
         bool known = false;
-        for (const IndexDef &f : std::as_const(indexes))
+        for (const IndexDef &f : std::as_const(layout.indexes))
             known = known || f.name.compare(d.name, Qt::CaseInsensitive) == 0;
         if (!known)
-            indexes.append(d);
+            layout.indexes.append(d);
     }
-
-    qint64 seq = 0;
-    {
-        SqliteDb::Statement st(
-            *m_db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='sqlite_sequence'"));
-        if (st.step()) {
-            SqliteDb::Statement q(*m_db, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name=?1"));
-            q.bind(1, tableName());
-            if (q.step())
-                seq = q.integer(0);
-        }
-    }
-    m_fields = fields;
-    m_indexes = indexes;
-    m_autoIncColumn = autoInc;
-    m_lastAutoInc = seq;
+    m_fields = layout.fields;
+    m_indexes = layout.indexes;
+    m_autoIncColumn = layout.autoIncColumn;
+    m_lastAutoInc = layout.lastAutoInc;
 }
 
-QString DataSet::columnList() const
+void DataSet::loadRows()
 {
-    QStringList names;
-    for (const FieldDef &f : std::as_const(m_fields))
-        names << quoted(f.name);
-    return names.join(QLatin1String(", "));
-}
-
-void DataSet::loadFromDb()
-{
+    QList<TableRow> stored = m_file.readRows();
     m_rows.clear();
+    m_rows.reserve(stored.size());
     m_lastRowid = 0;
-    SqliteDb::Statement st(
-        *m_db, QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid").arg(columnList(), quoted(tableName())));
-    while (st.step()) {
-        Record r = newRecord();
-        r.rowid = st.integer(0);
-        for (int c = 0; c < m_fields.size(); ++c)
-            r.values[c] = fromStorage(c, st.value(c + 1));
+    for (TableRow &row : stored) {
+        Record r{row.rowid, ++m_lastKey, std::move(row.values)};
         m_lastRowid = std::max(m_lastRowid, r.rowid);
         if (m_autoIncColumn >= 0)
             m_lastAutoInc = std::max(m_lastAutoInc, r.values[m_autoIncColumn].toLongLong());
-        m_rows.append(r);
+        m_rows.append(std::move(r));
     }
-}
-
-QVariant DataSet::fromStorage(int column, const QVariant &raw) const
-{
-    if (raw.isNull())
-        return {};
-    switch (m_fields[column].type) {
-    case FieldType::String:
-    case FieldType::Memo: return raw.toString();
-    case FieldType::Integer:
-    case FieldType::AutoInc: {
-        bool ok = false;
-        const qint64 v = raw.toLongLong(&ok);
-        return ok ? QVariant(v) : QVariant();
-    }
-    case FieldType::Boolean: {
-        if (raw.typeId() == QMetaType::QString) {
-            const QString s = raw.toString().trimmed();
-            return QVariant(s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || s == QLatin1String("1"));
-        }
-        return QVariant(raw.toLongLong() != 0);
-    }
-    case FieldType::Date: {
-        const QDate d = QDate::fromString(raw.toString(), Qt::ISODate);
-        return d.isValid() ? QVariant(d) : QVariant();
-    }
-    case FieldType::Time: {
-        QTime t = QTime::fromString(raw.toString(), QStringLiteral("HH:mm:ss"));
-        if (!t.isValid())
-            t = QTime::fromString(raw.toString(), QStringLiteral("HH:mm"));
-        return t.isValid() ? QVariant(t) : QVariant();
-    }
-    }
-    return {};
-}
-
-QVariant DataSet::toStorage(int column, const QVariant &v) const
-{
-    if (v.isNull())
-        return {};
-    switch (m_fields[column].type) {
-    case FieldType::String:
-    case FieldType::Memo: return v.toString();
-    case FieldType::Integer:
-    case FieldType::AutoInc: return QVariant(v.toLongLong());
-    case FieldType::Boolean: return QVariant(qint64(v.toBool() ? 1 : 0));
-    case FieldType::Date: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case FieldType::Time: return v.toTime().toString(QStringLiteral("HH:mm:ss"));
-    }
-    return {};
 }
 
 void DataSet::close()
@@ -536,25 +219,31 @@ void DataSet::close()
         restoreEditQuietly();
     if (m_saveMode == SaveMode::OnClose && m_dirty && !m_fileName.isEmpty())
         writeAll();
-    if (m_batchDepth > 0 && m_db) {
+    if (m_batchDepth > 0) {
         // A batch left open at close is not committed behind the caller's back.
-        try {
-            m_db->exec(QStringLiteral("ROLLBACK"));
-        } catch (const SqliteDb::Error &) {}
+        const QString undoFailure = m_file.rollbackTransaction();
+        if (!undoFailure.isEmpty())
+            qWarning("DataSet: undoing the open batch of %s failed: %s", qPrintable(m_fileName),
+                     qPrintable(undoFailure));
         m_batchDepth = 0;
     }
     emit aboutToReset();
-    m_db.reset();
-    m_rows.clear();
-    m_fields.clear();
-    m_indexes.clear();
-    m_sortColumns.clear();
+    forgetStructure();
     m_cur = -1;
     m_eof = m_bof = true;
     m_dirty = false;
-    m_autoIncColumn = -1;
     setState(State::Inactive);
     emit resetDone();
+}
+
+void DataSet::forgetStructure()
+{
+    m_file.disconnect();
+    m_rows.clear();
+    m_fields.clear();
+    m_indexes.clear();
+    m_order = RowOrder();
+    m_autoIncColumn = -1;
 }
 
 bool DataSet::isActive() const
@@ -576,115 +265,11 @@ void DataSet::saveToFile()
 
 void DataSet::writeAll()
 {
-    std::unique_ptr<SqliteDb> db;
-    try {
-        // Never created here: a table file that has gone away meanwhile is reported, not silently remade.
-        requireRegularFile(QStringLiteral("does not exist any more"));
-        db = std::make_unique<SqliteDb>(m_fileName, false);
-        db->exec(kDurableWrites + QStringLiteral(" BEGIN IMMEDIATE;"));
-        try {
-            db->exec(QStringLiteral("DELETE FROM %1").arg(quoted(tableName())));
-            QStringList marks;
-            for (int c = 0; c < m_fields.size(); ++c)
-                marks << QStringLiteral("?%1").arg(c + 2);
-            const bool explicitRowid = m_autoIncColumn < 0;
-            SqliteDb::Statement ins(
-                *db, QStringLiteral("INSERT INTO %1 (%2%3) VALUES (%4%5)")
-                         .arg(quoted(tableName()), explicitRowid ? QStringLiteral("rowid, ") : QString(), columnList(),
-                              explicitRowid ? QStringLiteral("?1, ") : QString(), marks.join(QLatin1String(", "))));
-            for (const Record &r : std::as_const(m_rows)) {
-                if (r.rowid == 0)
-                    continue; // a record being inserted is not stored before it is posted
-                ins.reset();
-                if (explicitRowid)
-                    ins.bind(1, QVariant(r.rowid));
-                for (int c = 0; c < m_fields.size(); ++c)
-                    ins.bind(c + 2, toStorage(c, r.values[c]));
-                ins.step();
-            }
-            if (m_autoIncColumn >= 0) {
-                SqliteDb::Statement upd(
-                    *db, QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?1) WHERE name = ?2"));
-                upd.bind(1, QVariant(m_lastAutoInc));
-                upd.bind(2, tableName());
-                upd.step();
-                SqliteDb::Statement add(
-                    *db, QStringLiteral("INSERT INTO sqlite_sequence(name, seq) SELECT ?2, ?1 "
-                                        "WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = ?2)"));
-                add.bind(1, QVariant(m_lastAutoInc));
-                add.bind(2, tableName());
-                add.step();
-            }
-            db->exec(QStringLiteral("COMMIT"));
-        } catch (const SqliteDb::Error &) {
-            try {
-                db->exec(QStringLiteral("ROLLBACK"));
-            } catch (const SqliteDb::Error &) {}
-            throw;
-        }
-    } catch (const SqliteDb::Error &e) {
-        fail(QStringLiteral("cannot be written (%1)").arg(e.message));
-    }
-}
-
-void DataSet::writeInTransaction(const std::function<void()> &work)
-{
-    // Inside a batch the batch owns the transaction; otherwise each change is its own transaction.
-    const bool own = m_batchDepth == 0;
-    try {
-        if (own)
-            m_db->exec(QStringLiteral("BEGIN IMMEDIATE"));
-        try {
-            work();
-            if (own)
-                m_db->exec(QStringLiteral("COMMIT"));
-        } catch (const SqliteDb::Error &) {
-            if (own) {
-                try {
-                    m_db->exec(QStringLiteral("ROLLBACK"));
-                } catch (const SqliteDb::Error &) {}
-            }
-            throw;
-        }
-    } catch (const SqliteDb::Error &e) {
-        fail(QStringLiteral("cannot be written (%1)").arg(e.message));
-    }
-}
-
-void DataSet::writeRecord(Record &rec, bool isNew)
-{
-    writeInTransaction([&] {
-        if (isNew) {
-            QStringList marks;
-            for (int c = 0; c < m_fields.size(); ++c)
-                marks << QStringLiteral("?%1").arg(c + 1);
-            SqliteDb::Statement st(*m_db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                              .arg(quoted(tableName()), columnList(), marks.join(QLatin1String(", "))));
-            for (int c = 0; c < m_fields.size(); ++c)
-                st.bind(c + 1, toStorage(c, rec.values[c]));
-            st.step();
-            rec.rowid = m_db->lastInsertRowId();
-        } else {
-            QStringList sets;
-            for (int c = 0; c < m_fields.size(); ++c)
-                sets << QStringLiteral("%1 = ?%2").arg(quoted(m_fields[c].name)).arg(c + 2);
-            SqliteDb::Statement st(*m_db, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?1")
-                                              .arg(quoted(tableName()), sets.join(QLatin1String(", "))));
-            st.bind(1, QVariant(rec.rowid));
-            for (int c = 0; c < m_fields.size(); ++c)
-                st.bind(c + 2, toStorage(c, rec.values[c]));
-            st.step();
-        }
-    });
-}
-
-void DataSet::deleteFromFile(const Record &rec)
-{
-    writeInTransaction([&] {
-        SqliteDb::Statement st(*m_db, QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(quoted(tableName())));
-        st.bind(1, QVariant(rec.rowid));
-        st.step();
-    });
+    QList<TableRow> rows;
+    rows.reserve(m_rows.size());
+    for (const Record &r : std::as_const(m_rows))
+        rows.append(TableRow{r.rowid, r.values});
+    m_file.writeAll(rows, m_lastAutoInc);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -707,21 +292,18 @@ void DataSet::setIndexFieldNames(const QString &fields)
 
 void DataSet::setOrder(const QString &indexName, const QString &fieldNames)
 {
-    const QString oldName = m_indexName;
-    const QString oldFields = m_indexFieldNames;
+    if (isActive()) {
+        // An order the table cannot give is refused and the old one stays.
+        QString problem;
+        const RowOrder order = RowOrder::select(m_indexes, m_fields, indexName, fieldNames, problem);
+        if (!problem.isEmpty())
+            fail(problem);
+        m_order = order;
+    }
     m_indexName = indexName;
     m_indexFieldNames = fieldNames;
-    if (!isActive())
-        return;
-    try {
-        computeSort();
-    } catch (...) {
-        m_indexName = oldName;
-        m_indexFieldNames = oldFields;
-        computeSort();
-        throw;
-    }
-    resort(m_cur);
+    if (isActive())
+        resort(m_cur);
 }
 
 QString DataSet::indexFieldNames() const
@@ -729,92 +311,32 @@ QString DataSet::indexFieldNames() const
     return m_indexFieldNames;
 }
 
-void DataSet::computeSort()
+void DataSet::selectOrder()
 {
-    QList<int> columns;
-    bool desc = false;
-    bool nocase = false;
-    QStringList names;
-    if (!m_indexName.isEmpty()) {
-        const IndexDef *found = nullptr;
-        for (const IndexDef &d : std::as_const(m_indexes))
-            if (d.name.compare(m_indexName, Qt::CaseInsensitive) == 0)
-                found = &d;
-        if (!found)
-            fail(QStringLiteral("has no index \"%1\"").arg(m_indexName));
-        names = found->fieldList();
-        desc = found->options.testFlag(IndexOption::Descending);
-        nocase = found->options.testFlag(IndexOption::CaseInsensitive);
-    } else if (!m_indexFieldNames.isEmpty()) {
-        names = IndexDef{QString(), m_indexFieldNames, {}}.fieldList();
-        // Names in a list of people read best without regard to letter case.
-        nocase = true;
-    }
-    for (const QString &n : std::as_const(names)) {
-        const int c = fieldIndex(n);
-        if (c < 0)
-            fail(QStringLiteral("has no field \"%1\" to order by").arg(n));
-        columns << c;
-    }
-    m_sortColumns = columns;
-    m_sortDescending = desc;
-    m_sortCaseInsensitive = nocase;
+    QString problem;
+    m_order = RowOrder::select(m_indexes, m_fields, m_indexName, m_indexFieldNames, problem);
+    if (!problem.isEmpty())
+        fail(problem);
 }
 
-int DataSet::compareValues(int column, const QVariant &a, const QVariant &b, bool caseInsensitive) const
+void DataSet::sortRows()
 {
-    if (a.isNull() || b.isNull())
-        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
-    switch (m_fields[column].type) {
-    case FieldType::String:
-    case FieldType::Memo: {
-        const QString sa = a.toString();
-        const QString sb = b.toString();
-        const int c = sa.compare(sb, caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
-        return c < 0 ? -1 : (c > 0 ? 1 : 0);
-    }
-    case FieldType::Integer:
-    case FieldType::AutoInc: {
-        const qint64 x = a.toLongLong(), y = b.toLongLong();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    case FieldType::Boolean: return int(a.toBool()) - int(b.toBool());
-    case FieldType::Date: {
-        const QDate x = a.toDate(), y = b.toDate();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    case FieldType::Time: {
-        const QTime x = a.toTime(), y = b.toTime();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    }
-    return 0;
-}
-
-bool DataSet::lessThan(const Record &a, const Record &b) const
-{
-    for (int c : m_sortColumns) {
-        int r = compareValues(c, a.values[c], b.values[c], m_sortCaseInsensitive);
-        if (m_sortDescending)
-            r = -r;
-        if (r != 0)
-            return r < 0;
-    }
-    return false;
+    // Without an order the rows go back to the order of the file (a record not yet stored first).
+    if (m_order.isFileOrder())
+        std::stable_sort(m_rows.begin(), m_rows.end(), [](const Record &a, const Record &b) {
+            return a.rowid < b.rowid;
+        });
+    else
+        std::stable_sort(m_rows.begin(), m_rows.end(), [this](const Record &a, const Record &b) {
+            return m_order.lessThan(a.values, b.values);
+        });
 }
 
 void DataSet::resort(int keepRow)
 {
     const quint64 key = (keepRow >= 0 && keepRow < m_rows.size()) ? m_rows[keepRow].key : 0;
     emit aboutToReset();
-    if (m_sortColumns.isEmpty())
-        std::stable_sort(m_rows.begin(), m_rows.end(), [](const Record &a, const Record &b) {
-            return a.rowid < b.rowid;
-        });
-    else
-        std::stable_sort(m_rows.begin(), m_rows.end(), [this](const Record &a, const Record &b) {
-            return lessThan(a, b);
-        });
+    sortRows();
     if (key)
         m_cur = rowOfKey(key);
     emit resetDone();
@@ -829,7 +351,7 @@ int DataSet::sortedPosition(int row) const
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
         const Record &o = m_rows[mid < row ? mid : mid + 1];
-        if (lessThan(rec, o))
+        if (m_order.lessThan(rec.values, o.values))
             hi = mid;
         else
             lo = mid + 1;
@@ -839,7 +361,7 @@ int DataSet::sortedPosition(int row) const
 
 void DataSet::placeAfterPost(int row)
 {
-    if (m_sortColumns.isEmpty())
+    if (m_order.isFileOrder())
         return; // without an order a record stays where it was inserted
     const int target = sortedPosition(row);
     if (target == row)
@@ -1012,12 +534,12 @@ bool DataSet::locate(const QString &fieldName, const QVariant &value)
     checkBrowseMode();
     QVariant wanted;
     try {
-        wanted = convertIn(c, value);
+        wanted = FieldValues::toField(m_fields[c], value);
     } catch (const Failure &) {
         return false; // a value the field cannot hold is held by no record
     }
     for (int i = 0; i < m_rows.size(); ++i) {
-        if (compareValues(c, m_rows[i].values[c], wanted, false) == 0) {
+        if (FieldValues::compare(m_fields[c], m_rows[i].values[c], wanted, false) == 0) {
             m_cur = i;
             m_eof = m_bof = false;
             scrolled();
@@ -1078,86 +600,6 @@ QVariant DataSet::value(int column) const
     return valueAt(m_cur, column);
 }
 
-QVariant DataSet::convertIn(int column, const QVariant &v) const
-{
-    const FieldDef &f = m_fields[column];
-    if (!v.isValid() || v.isNull())
-        return {};
-    auto bad = [&]() {
-        return Failure(QStringLiteral("\"%1\" is not a valid value for field \"%2\"").arg(v.toString(), f.name));
-    };
-    switch (f.type) {
-    case FieldType::String:
-    case FieldType::Memo: {
-        QString s = v.typeId() == QMetaType::Bool    ? (v.toBool() ? QStringLiteral("True") : QStringLiteral("False"))
-                    : v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate)
-                    : v.typeId() == QMetaType::QTime ? v.toTime().toString(QStringLiteral("HH:mm:ss"))
-                                                     : v.toString();
-        if (f.type == FieldType::String && f.size > 0 && s.size() > f.size)
-            s.truncate(f.size);
-        return s.isEmpty() ? QVariant() : QVariant(s);
-    }
-    case FieldType::Integer:
-    case FieldType::AutoInc: {
-        bool ok = false;
-        qint64 n = 0;
-        if (v.typeId() == QMetaType::QString) {
-            const QString s = v.toString().trimmed();
-            if (s.isEmpty())
-                return {};
-            n = s.toLongLong(&ok);
-        } else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
-            n = qRound64(v.toDouble());
-            ok = true;
-        } else {
-            n = v.toLongLong(&ok);
-        }
-        if (!ok)
-            throw bad();
-        return QVariant(n);
-    }
-    case FieldType::Boolean: {
-        if (v.typeId() == QMetaType::QString) {
-            const QString s = v.toString().trimmed();
-            if (s.isEmpty())
-                return {};
-            if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || s == QLatin1String("1"))
-                return QVariant(true);
-            if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || s == QLatin1String("0"))
-                return QVariant(false);
-            throw bad();
-        }
-        return QVariant(v.toBool());
-    }
-    case FieldType::Date: {
-        QDate d;
-        if (v.typeId() == QMetaType::QDateTime)
-            d = v.toDateTime().date();
-        else if (v.typeId() == QMetaType::QString)
-            d = QDate::fromString(v.toString(), Qt::ISODate);
-        else if (v.typeId() == QMetaType::QDate)
-            d = v.toDate();
-        else
-            throw bad();
-        return d.isValid() ? QVariant(d) : QVariant();
-    }
-    case FieldType::Time: {
-        QTime t;
-        if (v.typeId() == QMetaType::QDateTime)
-            t = v.toDateTime().time();
-        else if (v.typeId() == QMetaType::QString)
-            t = QTime::fromString(v.toString(), QStringLiteral("H:mm:ss"));
-        else if (v.typeId() == QMetaType::QTime)
-            t = v.toTime();
-        else
-            throw bad();
-        t = wholeSeconds(t);
-        return t.isValid() ? QVariant(t) : QVariant();
-    }
-    }
-    return {};
-}
-
 void DataSet::setValue(int column, const QVariant &value)
 {
     requireActive();
@@ -1167,7 +609,7 @@ void DataSet::setValue(int column, const QVariant &value)
         throw Failure(QStringLiteral("Table \"%1\" is not in edit or insert mode").arg(tableName()));
     if (m_fields[column].type == FieldType::AutoInc)
         throw Failure(QStringLiteral("Field \"%1\" cannot be modified").arg(m_fields[column].name));
-    const QVariant v = convertIn(column, value);
+    const QVariant v = FieldValues::toField(m_fields[column], value);
     m_modified = true;
     QVariant &slot = m_rows[m_cur].values[column];
     if (slot.isNull() == v.isNull() && (v.isNull() || slot == v))
@@ -1248,8 +690,12 @@ void DataSet::post()
         newId = m_lastAutoInc + 1;
         candidate.values[m_autoIncColumn] = QVariant(newId);
     }
-    if (m_db && m_saveMode == SaveMode::WriteThrough) {
-        writeRecord(candidate, isNew); // throws; the data set stays in its edit state
+    if (writesThrough()) {
+        // Throws; the data set stays in its edit state.
+        if (isNew)
+            candidate.rowid = m_file.insertRow(candidate.values);
+        else
+            m_file.updateRow(candidate.rowid, candidate.values);
     } else {
         if (isNew)
             candidate.rowid = m_autoIncColumn >= 0 ? newId : m_lastRowid + 1;
@@ -1305,8 +751,8 @@ void DataSet::deleteRecord()
     }
     requireCursorRecord("delete");
     const Record doomed = m_state == State::Edit ? m_editBackup : m_rows[m_cur];
-    if (m_db && m_saveMode == SaveMode::WriteThrough)
-        deleteFromFile(doomed); // throws; nothing has changed then
+    if (writesThrough())
+        m_file.deleteRow(doomed.rowid); // throws; nothing has changed then
     else
         m_dirty = true;
     const int row = m_cur;
@@ -1327,16 +773,16 @@ void DataSet::deleteRecord()
 // ---------------------------------------------------------------------------------------------------------
 // batches
 
+bool DataSet::writesThrough() const
+{
+    return m_saveMode == SaveMode::WriteThrough && m_file.isConnected();
+}
+
 void DataSet::beginBatch()
 {
     requireActive();
-    if (m_batchDepth == 0 && m_db && m_saveMode == SaveMode::WriteThrough) {
-        try {
-            m_db->exec(QStringLiteral("BEGIN IMMEDIATE"));
-        } catch (const SqliteDb::Error &e) {
-            fail(QStringLiteral("cannot start a transaction (%1)").arg(e.message));
-        }
-    }
+    if (m_batchDepth == 0 && writesThrough())
+        m_file.beginTransaction();
     ++m_batchDepth;
 }
 
@@ -1346,17 +792,14 @@ void DataSet::commitBatch()
         return;
     if (--m_batchDepth > 0)
         return;
-    if (!m_db || m_saveMode != SaveMode::WriteThrough)
+    if (!writesThrough())
         return;
     try {
-        m_db->exec(QStringLiteral("COMMIT"));
-    } catch (const SqliteDb::Error &e) {
+        m_file.commitTransaction();
+    } catch (const Failure &) {
         // The changes did not reach the file: show the table as the file holds it.
-        try {
-            m_db->exec(QStringLiteral("ROLLBACK"));
-        } catch (const SqliteDb::Error &) {}
         reloadAfterRollback();
-        fail(QStringLiteral("cannot be written (%1)").arg(e.message));
+        throw;
     }
 }
 
@@ -1365,17 +808,12 @@ void DataSet::rollbackBatch()
     if (m_batchDepth <= 0)
         return;
     m_batchDepth = 0;
-    if (!m_db || m_saveMode != SaveMode::WriteThrough)
+    if (!writesThrough())
         return; // changes of a table written at close live in memory until then
-    try {
-        m_db->exec(QStringLiteral("ROLLBACK"));
-    } catch (const SqliteDb::Error &) {}
+    const QString undoFailure = m_file.rollbackTransaction();
     reloadAfterRollback();
-}
-
-bool DataSet::inBatch() const
-{
-    return m_batchDepth > 0;
+    if (!undoFailure.isEmpty())
+        fail(QStringLiteral("cannot undo the unfinished changes (%1)").arg(undoFailure));
 }
 
 void DataSet::reloadAfterRollback()
@@ -1386,15 +824,13 @@ void DataSet::reloadAfterRollback()
     emit aboutToReset();
     const qint64 lastAutoInc = m_lastAutoInc;
     try {
-        loadFromDb();
-    } catch (const SqliteDb::Error &e) {
-        qWarning("DataSet: reloading %s failed: %s", qPrintable(m_fileName), qPrintable(e.message));
+        loadRows();
+    } catch (const Failure &f) {
+        qWarning("DataSet: reloading %s failed: %s", qPrintable(m_fileName), qPrintable(f.text()));
     }
     // Ids handed out inside the undone batch are still not given again.
     m_lastAutoInc = std::max(m_lastAutoInc, lastAutoInc);
-    std::stable_sort(m_rows.begin(), m_rows.end(), [this](const Record &a, const Record &b) {
-        return lessThan(a, b);
-    });
+    sortRows();
     m_cur = m_rows.isEmpty() ? -1 : 0;
     for (int i = 0; i < m_rows.size(); ++i)
         if (m_rows[i].rowid == currentRowid)

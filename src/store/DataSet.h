@@ -2,17 +2,14 @@
 #pragma once
 
 #include "store/Field.h"
+#include "store/RowOrder.h"
 #include "store/TableDefs.h"
+#include "store/TableFile.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QVariant>
-
-#include <functional>
-#include <memory>
-
-class SqliteDb;
 
 /*
  * Usage (the start-up step in TableSchemas does exactly this):
@@ -90,7 +87,6 @@ public:
     /// The name of the table inside the file ("alarm" for ".../alarm.cds").
     QString tableName() const;
     void setSaveMode(SaveMode mode);
-    SaveMode saveMode() const;
     /// Fields the program reads from every record: open() refuses a file that lacks one of them (named in
     /// the failure) before anything is loaded or written, rather than failing at each later read.
     void setRequiredFields(const QStringList &names) { m_requiredFields = names; }
@@ -170,7 +166,6 @@ public:
     void commitBatch();
     /// Undoes every change since beginBatch() in the file and reloads the rows from it.
     void rollbackBatch();
-    bool inBatch() const;
 
     // ---- bound controls ----
     void disableControls();
@@ -217,38 +212,30 @@ private:
     void checkBrowseMode();
     void setState(State s);
     void scrolled();
-    QVariant convertIn(int column, const QVariant &v) const;
-    bool lessThan(const Record &a, const Record &b) const;
-    int compareValues(int column, const QVariant &a, const QVariant &b, bool caseInsensitive) const;
     void resort(int keepRow);
     int sortedPosition(int row) const;
     void placeAfterPost(int row);
     Record newRecord();
     int rowOfKey(quint64 key) const;
-    void computeSort();
+    /// Selects the order named by the index name or field names; fails when the table cannot give it.
+    void selectOrder();
+    /// Sorts every row into the browsing order.
+    void sortRows();
+    /// Leaves no structure, rows or connection behind (after close() or an open() or create that failed).
+    void forgetStructure();
     void reloadAfterRollback();
     void restoreEditQuietly();
-    QVariant fromStorage(int column, const QVariant &raw) const;
-    QVariant toStorage(int column, const QVariant &v) const;
-    void loadFromDb();
-    /// Fails (naming the file) unless a regular file is at the file name: whenMissing when nothing is there.
-    void requireRegularFile(const QString &whenMissing) const;
-    void openDb(bool create);
-    void readStructure();
-    void writeRecord(Record &rec, bool isNew);
-    void deleteFromFile(const Record &rec);
-    /// Runs work in a transaction of its own (or in the open batch) and turns an SQLite error into Failure.
-    void writeInTransaction(const std::function<void()> &work);
+    /// Takes the fields, indexes and counter of the file (and keeps the defined indexes the file lacks).
+    void useLayout(TableLayout layout);
+    /// Reads every row of the file into memory, in the order of the file.
+    void loadRows();
+    /// Whether each post and delete is written to the file as it happens.
+    bool writesThrough() const;
     /// Selects an index by name or an order by field names (one of the two is empty); restored on failure.
     void setOrder(const QString &indexName, const QString &fieldNames);
     /// A new empty record at row pos, made current, in insert state (insert() and append()).
     void insertNewRecordAt(int pos);
     void writeAll();
-    /// Makes the table's file, whole, where nothing is; leaves no connection open.
-    void createFile();
-    /// Opens the connection to the table's file that its rows are written through.
-    void openForWrites();
-    QString columnList() const;
     [[noreturn]] void fail(const QString &what) const;
 
     QList<FieldDef> m_fieldDefs;
@@ -258,13 +245,11 @@ private:
     QList<IndexDef> m_indexes; // indexes of the open table
     QString m_fileName;
     SaveMode m_saveMode = SaveMode::WriteThrough;
-    std::unique_ptr<SqliteDb> m_db;
+    TableFile m_file;
 
     QString m_indexName;
     QString m_indexFieldNames;
-    QList<int> m_sortColumns;
-    bool m_sortDescending = false;
-    bool m_sortCaseInsensitive = false;
+    RowOrder m_order;
 
     QList<Record> m_rows;
     int m_cur = -1;

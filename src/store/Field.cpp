@@ -57,16 +57,6 @@ QTime Field::asTime() const
     return v.typeId() == QMetaType::QTime ? v.toTime() : QTime();
 }
 
-QDateTime Field::asDateTime() const
-{
-    const QVariant v = value();
-    if (v.typeId() == QMetaType::QDate)
-        return QDateTime(v.toDate(), QTime(0, 0));
-    if (v.typeId() == QMetaType::QTime)
-        return QDateTime(QDate(1899, 12, 30), v.toTime());
-    return {};
-}
-
 void Field::setValue(const QVariant &value)
 {
     m_dataSet->setValue(m_column, value);

@@ -32,9 +32,6 @@ public:
     bool asBoolean() const;
     QDate asDate() const;
     QTime asTime() const;
-    /// A date field gives its date at midnight, a time field its time of day on an invalid date's place:
-    /// 30.12.1899 (the day 0 of the classic date-time type).
-    QDateTime asDateTime() const;
 
     void setValue(const QVariant &value);
     void clear() { setValue(QVariant()); }

@@ -14,9 +14,10 @@ namespace {
 
 FeedbackMail::Route route(quint16 port, const QString &password = QStringLiteral("pw"))
 {
-    return FeedbackMail::Route{
-        SmtpServer{QStringLiteral("127.0.0.1"), port, QStringLiteral("feedback@mail.test"), password},
-        QStringLiteral("author@mail.test")};
+    // The loopback server speaks without TLS: the login in clear is allowed here, as SmtpAllowPlainLogin=1 does.
+    return FeedbackMail::Route{SmtpServer{QStringLiteral("127.0.0.1"), port, QStringLiteral("feedback@mail.test"),
+                                          password, SmtpServer::Tls::ByPort, true},
+                               QStringLiteral("author@mail.test")};
 }
 
 QString noAdapter()

@@ -16,6 +16,8 @@ private slots:
     void fileOverrides();
     void badValuesKeepDefaults_data();
     void badValuesKeepDefaults();
+    void mailProtection_data();
+    void mailProtection();
 };
 
 void TestServiceAddresses::defaultsStayOnThisMachine()
@@ -29,6 +31,9 @@ void TestServiceAddresses::defaultsStayOnThisMachine()
         QVERIFY2(QHostAddress(url.host()).isLoopback(), qPrintable(url.toString()));
     }
     QVERIFY(QHostAddress(a.smtpHost).isLoopback());
+    // Never a password in clear unless the user says so.
+    QCOMPARE(a.smtpServer().allowPlainLogin, false);
+    QCOMPARE(a.smtpServer().implicitTls(), false);
     QVERIFY(a.mailTo.endsWith(QLatin1String("@localhost")));
     QCOMPARE(a.site(QStringLiteral("/attachments/update.html")).toString(),
              QStringLiteral("http://127.0.0.1:8080/attachments/update.html"));
@@ -82,6 +87,35 @@ void TestServiceAddresses::badValuesKeepDefaults()
     QCOMPARE(a.siteUrl, defaults.siteUrl);
     QCOMPARE(a.smtpHost, defaults.smtpHost);
     QCOMPARE(a.smtpPort, defaults.smtpPort);
+}
+
+void TestServiceAddresses::mailProtection_data()
+{
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<bool>("implicitTls");
+    QTest::addColumn<bool>("plainLogin");
+    QTest::newRow("port 465 speaks TLS at once") << QByteArray("SmtpPort=465") << true << false;
+    QTest::newRow("implicit on another port") << QByteArray("SmtpPort=2465\nSmtpTls=Implicit") << true << false;
+    QTest::newRow("STARTTLS asked for on 465") << QByteArray("SmtpPort=465\nSmtpTls=starttls") << false << false;
+    QTest::newRow("unknown mode goes by the port") << QByteArray("SmtpPort=587\nSmtpTls=maybe") << false << false;
+    QTest::newRow("plain login allowed") << QByteArray("SmtpAllowPlainLogin=1") << false << true;
+    QTest::newRow("plain login not a number") << QByteArray("SmtpAllowPlainLogin=yes") << false << false;
+    QTest::newRow("plain login off") << QByteArray("SmtpAllowPlainLogin=0") << false << false;
+}
+
+void TestServiceAddresses::mailProtection()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(bool, implicitTls);
+    QFETCH(bool, plainLogin);
+    TempAppDir dir;
+    QVERIFY(dir.write(QStringLiteral("veltrane.ini"), "[Services]\nSmtpUser=me@localhost\n" + lines + "\n"));
+    ServiceAddresses a;
+    a.read(IniFile(dir.path(QStringLiteral("veltrane.ini"))));
+    const SmtpServer server = a.smtpServer();
+    QCOMPARE(server.implicitTls(), implicitTls);
+    QCOMPARE(server.allowPlainLogin, plainLogin);
+    QCOMPARE(server.user, QStringLiteral("me@localhost"));
 }
 
 QTEST_GUILESS_MAIN(TestServiceAddresses)

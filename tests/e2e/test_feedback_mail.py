@@ -37,8 +37,9 @@ class FeedbackMailTest(e2e.VeltraneTestCase):
     def setUp(self):
         super().setUp()
         self.folder = self.program_folder()
+        # The loopback server offers no TLS: the login in clear is allowed, as a user would allow it.
         self.folder.write_services(smtp_port=PORT, extra={'SmtpUser': 'feedback@mail.test', 'SmtpPassword': 'pw',
-                                                          'MailTo': 'author@mail.test'})
+                                                          'SmtpAllowPlainLogin': '1', 'MailTo': 'author@mail.test'})
         self.log = os.path.join(self.workdir, 'smtp.jsonl')
         self.desk = self.desktop()
 

@@ -361,5 +361,60 @@ exit $rc
         self.assertIn(b'dayTudey=05.03.2026', read('veltrane.ini'), 'the settings file is whole')
 
 
+
+# Files saved by other editors: UTF-16 text (either byte order) read and written back as it was, and a note the
+# user made read-only, which is shown but never replaced (said once).
+ENCODED_SETTINGS = '[Form]\r\nLeft=260\r\nTop=180\r\nDirBackup=/home/u/Архив\r\ndayTudey=05.03.2026\r\n' + \
+    e2e.services_ini().replace('\n', '\r\n')
+ENCODING_ROWS = [('settings in UTF-16 little-endian', 'utf-16-le', b'\xff\xfe'),
+                 ('settings in UTF-16 big-endian', 'utf-16-be', b'\xfe\xff')]
+
+
+class SavedElsewhereTest(e2e.VeltraneTestCase):
+    def test_utf16_settings_are_read_and_kept(self):
+        for label, codec, mark in ENCODING_ROWS:
+            with self.subTest(label):
+                folder = self.program_folder()
+                folder.write('veltrane.ini', mark + ENCODED_SETTINGS.encode(codec))
+                for n in range(1, 5):
+                    folder.write(f'note{n}.rtf', note_rtf(n))
+                desk = self.desktop()
+                prog = desk.start_program(folder, faketime=START, wrap=e2e.OFFLINE)
+                window = prog.wait_main_window(timeout=60)
+                self.assertEqual(desk.geometry(window).position, (260, 180), 'the position is read from the file')
+                self.assertEqual(prog.terminate(timeout=30), 0, 'SIGTERM ends it, saving the settings')
+                self.assertEqual(file_reports(prog, folder), [])
+                data = folder.read_bytes('veltrane.ini')
+                self.assertTrue(data.startswith(mark), 'still UTF-16 in the same byte order')
+                text = data[2:].decode(codec)
+                self.assertEqual(text.count('[Form]'), 1, text)
+                self.assertIn('DirBackup=/home/u/Архив\r\n', text)
+                self.assertNotIn('яю', text)
+                desk.close()
+
+    def test_read_only_note(self):
+        folder = self.program_folder()
+        folder.write('veltrane.ini', SETTINGS)
+        for n in range(1, 5):
+            folder.write(f'note{n}.rtf', note_rtf(n))
+        os.chmod(folder.file('note3.rtf'), 0o444)
+        before = snapshot(folder.file('note3.rtf'))
+        desk = self.desktop()
+        prog = desk.start_program(folder, faketime=START, wrap=e2e.OFFLINE)
+        e2e.wait_until(prog.message_boxes, 60, what='the read-only note told in a box')
+        time.sleep(1.0)
+        self.assertEqual(len(prog.message_boxes()), 1)
+        desk.key('Return')
+        prog.wait_main_window(timeout=60)
+        self.assertEqual(prog.terminate(timeout=30), 0, 'SIGTERM ends it cleanly')
+        reports = file_reports(prog, folder)
+        self.assertEqual(len(reports), 1, f'one report, not {reports}')
+        self.assertIn(folder.file('note3.rtf'), reports[0])
+        self.assertEqual(snapshot(folder.file('note3.rtf')), before, 'the read-only note is not replaced')
+        self.assertEqual(stat.S_IMODE(os.stat(folder.file('note3.rtf')).st_mode), 0o444)
+        for n in (1, 2, 4):
+            self.assertIn(NOTE_WORDS[n].encode(), folder.read_bytes(f'note{n}.rtf'))
+        desk.close()
+
 if __name__ == '__main__':
     unittest.main()

@@ -23,6 +23,20 @@ ino_t inode(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
+/// The text as an editor saves it in UTF-16 with its byte-order mark, by hand: each unit low byte first
+/// (little-endian) or high byte first.
+QByteArray utf16File(const QString &text, bool littleEndian)
+{
+    QByteArray out = littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+    for (const QChar c : text) {
+        const char low = static_cast<char>(c.unicode() & 0xFF);
+        const char high = static_cast<char>(c.unicode() >> 8);
+        out += littleEndian ? low : high;
+        out += littleEndian ? high : low;
+    }
+    return out;
+}
+
 } // namespace
 
 class TestIniFile : public QObject
@@ -45,6 +59,8 @@ private slots:
     void unchangedWriteLeavesTheFileAlone();
     void batchReplacesTheFileOnce();
     void windows1251FileIsReadAndRewrittenAsUtf8();
+    void writtenBackInTheEncodingItWasRead_data();
+    void writtenBackInTheEncodingItWasRead();
 
     void ordinaryValuesAreWrittenAsTheyAre_data();
     void ordinaryValuesAreWrittenAsTheyAre();
@@ -97,6 +113,17 @@ void TestIniFile::readString_data()
                                << "x";
     QTest::newRow("windows-1251") << QByteArray("[Form]\nDirBackup=C:\\\xC0\xF0\xF5\xE8\xE2\n") << "DirBackup"
                                   << "C:\\Архив";
+    QTest::newRow("utf-16 little-endian")
+        << utf16File(QStringLiteral("[Form]\r\nLeft=1\r\nDirBackup=C:\\Архив\r\n"), true) << "DirBackup"
+        << "C:\\Архив";
+    QTest::newRow("utf-16 big-endian") << utf16File(QStringLiteral("[Form]\nDirBackup=Архив\n"), false) << "DirBackup"
+                                       << "Архив";
+    QTest::newRow("utf-16 first key right after the mark")
+        << utf16File(QStringLiteral("[Form]\nLeft=7"), true) << "Left"
+        << "7";
+    QTest::newRow("utf-16 cut short by a byte")
+        << QByteArray(utf16File(QStringLiteral("[Form]\nLeft=7\n"), true) + "x") << "Left"
+        << "7";
     QTest::newRow("hand-quoted") << QByteArray("[Form]\nDirBackup=\"x y\"\n") << "DirBackup"
                                  << "x y";
     QTest::newRow("quotes not ours") << QByteArray("[Form]\nDirBackup=\"C:\\dir\"\n") << "DirBackup"
@@ -285,6 +312,35 @@ void TestIniFile::windows1251FileIsReadAndRewrittenAsUtf8()
     QCOMPARE(file.readString(QStringLiteral("Form1"), QStringLiteral("mN1"), {}), QStringLiteral("Выход"));
     file.writeString(QStringLiteral("Form1"), QStringLiteral("mN2"), QStringLiteral("Свернуть"));
     QCOMPARE(dir.read(QStringLiteral("RUS.ini")), QStringLiteral("[Form1]\nmN1=Выход\nmN2=Свернуть\n").toUtf8());
+}
+
+void TestIniFile::writtenBackInTheEncodingItWasRead_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    const QString original = QStringLiteral("[Form]\r\nDirBackup=Архив\r\n[Other]\r\nx=1\r\n");
+    const QString written = QStringLiteral("[Form]\r\nDirBackup=Архив\r\nLeft=-5\r\n[Other]\r\nx=1\r\n");
+    QTest::newRow("utf-16 little-endian") << utf16File(original, true) << utf16File(written, true);
+    QTest::newRow("utf-16 big-endian") << utf16File(original, false) << utf16File(written, false);
+    QTest::newRow("utf-8 with its mark") << QByteArray("\xEF\xBB\xBF" + original.toUtf8())
+                                         << QByteArray("\xEF\xBB\xBF" + written.toUtf8());
+    QTest::newRow("utf-8") << original.toUtf8() << written.toUtf8();
+}
+
+void TestIniFile::writtenBackInTheEncodingItWasRead()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    TempAppDir dir;
+    QVERIFY(dir.write(QStringLiteral("veltrane.ini"), before));
+    IniFile file(dir.path(QStringLiteral("veltrane.ini")));
+    // The key goes into the file's own [Form], not a second one after text misread as something else.
+    file.writeInteger(kForm, QStringLiteral("Left"), -5);
+    QCOMPARE(dir.read(QStringLiteral("veltrane.ini")), after);
+    QCOMPARE(file.readString(kForm, QStringLiteral("DirBackup"), {}), QStringLiteral("Архив"));
+    // Written again with the same values, the file is left alone.
+    file.writeInteger(kForm, QStringLiteral("Left"), -5);
+    QCOMPARE(dir.read(QStringLiteral("veltrane.ini")), after);
 }
 
 void TestIniFile::ordinaryValuesAreWrittenAsTheyAre_data()

@@ -64,6 +64,7 @@ private slots:
     void missingFileIsCreatedEmpty();
     void fileWithOneKey();
     void windows1251File();
+    void utf16FileStaysUtf16();
     void emptyValueStaysEmpty();
     void firstSaveWritesEveryKeyInOrder();
     void saveWritesCurrentCaptions();
@@ -145,6 +146,28 @@ void TestLanguageFiles::windows1251File()
     const QByteArray saved = dir.read(QStringLiteral("UKR.ini"));
     QVERIFY(TextCodec::isValidUtf8(saved));
     QVERIFY(saved.startsWith(QStringLiteral("[Form1]\r\nmN1=Вихід\r\nKyiv=Київ\r\n").toUtf8()));
+}
+
+void TestLanguageFiles::utf16FileStaysUtf16()
+{
+    // A translator's file saved by a Windows editor as "Unicode": UTF-16 little-endian with its mark.
+    auto utf16le = [](const QString &text) {
+        QByteArray out;
+        for (const QChar c : text)
+            out += static_cast<char>(c.unicode() & 0xFF), out += static_cast<char>(c.unicode() >> 8);
+        return out;
+    };
+    const QByteArray original = "\xFF\xFE" + utf16le(QStringLiteral("[Form1]\r\nmN1=Вихід\r\nMoscow=Москва\r\n"));
+    TempAppDir dir;
+    QVERIFY(dir.write(QStringLiteral("UKR.ini"), original));
+    LanguageTexts texts(LanguageTexts::Section::Form1);
+    LanguageFiles::loadLanguage(dir.appDir(), QStringLiteral("UKR"), texts, nullptr);
+    QCOMPARE(texts.text(QStringLiteral("mN1")), QStringLiteral("Вихід"));
+    LanguageFiles::saveLanguage(dir.appDir(), QStringLiteral("UKR"), texts, nullptr);
+    const QByteArray saved = dir.read(QStringLiteral("UKR.ini"));
+    QVERIFY2(saved.startsWith(original), "the file keeps its mark, byte order and lines");
+    QCOMPARE(saved.count(utf16le(QStringLiteral("[Form1]"))), 1);
+    QVERIFY(saved.contains(utf16le(QStringLiteral("\r\nGoodday=Добрый день!\r\n"))));
 }
 
 void TestLanguageFiles::emptyValueStaysEmpty()

@@ -9,9 +9,10 @@
 #include <QTextList>
 
 /*
- * A paragraph reads "*1 =c li=24 fi=-24 text{b,i,u,s,sup,f=Arial,pt=10,fg=#ff0000,bg=#ffff00|formatted}":
- * "*N" for an item of the document's N-th bulleted list, "=c"/"=r"/"=j" for the alignment, margins and
- * first-line indent in pixels, then the runs. Family and size are effective values, shown only where they
+ * A paragraph reads "*1 =c li=24 fi=-24 sb=8 sa=4 lh=%150 text{b,i,u,s,sup,f=Arial,pt=10,fg=#ff0000|formatted}":
+ * "*N" for an item of the document's N-th list ("*N[1.]" with the item's number for a numbered one),
+ * "=c"/"=r"/"=j" for the alignment, margins and first-line indent in pixels, spacing before and after in
+ * pixels, the line height ("%" proportional, ">=" at least, "=" exactly), then the runs. Family and size are effective values, shown only where they
  * differ from the document's default font, so "set to the default" and "left to the default" compare equal.
  * In texts a tab shows as \t, a line break as \n and a no-break space as ~.
  */
@@ -66,7 +67,11 @@ inline QStringList outline(const QTextDocument &doc)
         if (QTextList *list = block.textList()) {
             if (!lists.contains(list))
                 lists.insert(list, int(lists.size()) + 1);
-            line += QStringLiteral("*%1 ").arg(lists.value(list));
+            const QTextListFormat::Style style = list->format().style();
+            const bool numbered = style != QTextListFormat::ListDisc && style != QTextListFormat::ListCircle
+                                  && style != QTextListFormat::ListSquare;
+            line += numbered ? QStringLiteral("*%1[%2] ").arg(lists.value(list)).arg(list->itemText(block))
+                             : QStringLiteral("*%1 ").arg(lists.value(list));
         }
         const QTextBlockFormat bf = block.blockFormat();
         const Qt::Alignment align = bf.alignment() & Qt::AlignHorizontal_Mask;
@@ -81,6 +86,19 @@ inline QStringList outline(const QTextDocument &doc)
                 line += QStringLiteral("li=%1 ").arg(bf.leftMargin());
             if (bf.textIndent() != 0)
                 line += QStringLiteral("fi=%1 ").arg(bf.textIndent());
+        }
+        if (bf.topMargin() != 0)
+            line += QStringLiteral("sb=%1 ").arg(bf.topMargin());
+        if (bf.bottomMargin() != 0)
+            line += QStringLiteral("sa=%1 ").arg(bf.bottomMargin());
+        switch (bf.lineHeightType()) {
+        case QTextBlockFormat::ProportionalHeight:
+            if (bf.lineHeight() != 100)
+                line += QStringLiteral("lh=%%1 ").arg(bf.lineHeight());
+            break;
+        case QTextBlockFormat::MinimumHeight: line += QStringLiteral("lh>=%1 ").arg(bf.lineHeight()); break;
+        case QTextBlockFormat::FixedHeight: line += QStringLiteral("lh=%1 ").arg(bf.lineHeight()); break;
+        default: break;
         }
         // Runs of equal attributes, whatever fragments the document keeps them in.
         QString attrs;

@@ -39,10 +39,11 @@ struct NotesFixture
 
     QTextEdit *note(int i) const { return notes.editor(i); }
 
-    /// Replaces the note's text and puts the caret at its end.
+    /// Replaces the note's text as typing does (an edit, so the note is changed) and puts the caret at its end.
     void type(int i, const QString &text) const
     {
-        note(i)->setPlainText(text);
+        note(i)->selectAll();
+        note(i)->insertPlainText(text);
         note(i)->moveCursor(QTextCursor::End);
     }
 
@@ -156,6 +157,135 @@ private slots:
         QVERIFY(after.isSymLink() || after.isDir());
         QCOMPARE(f.reloadedText(2), QStringLiteral("third"));
         QVERIFY(f.dir.read(QStringLiteral("note1.rtf")).contains("first, edited"));
+    }
+
+    // A note file the user made read-only is never replaced (neither by the autosave nor at exit); the note is
+    // shown read-only, and that is said once.
+    void readOnlyNoteIsNeverWritten_data()
+    {
+        QTest::addColumn<bool>("atStart");
+        QTest::newRow("read-only before the start") << true;
+        QTest::newRow("made read-only while the program runs") << false;
+    }
+    void readOnlyNoteIsNeverWritten()
+    {
+        QFETCH(bool, atStart);
+        NotesFixture f;
+        f.notes.setAutosaveDelay(50);
+        const QString file = f.dir.path(QStringLiteral("note3.rtf"));
+        const QByteArray original = "{\\rtf1 protected}";
+        QVERIFY(f.dir.write(QStringLiteral("note3.rtf"), original));
+        const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        if (atStart)
+            QVERIFY(QFile::setPermissions(file, readOnly));
+        f.notes.load(f.dir.appDir());
+        QCOMPARE(f.note(2)->toPlainText(), QStringLiteral("protected"));
+        QStringList told = f.reports;
+        if (!atStart) {
+            QVERIFY(told.isEmpty());
+            QVERIFY(!f.note(2)->isReadOnly());
+            QVERIFY(QFile::setPermissions(file, readOnly));
+            // Typed before the user's chmod reached the program: the autosave finds the file read-only.
+            f.note(2)->setFocus();
+            QTest::keyClicks(f.note(2), QStringLiteral(" typed"));
+            QTRY_COMPARE(f.reports.size(), 1);
+            told = f.reports;
+        }
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(file) && told.first().contains(QStringLiteral("read-only")),
+                 qPrintable(told.first()));
+        QVERIFY(f.note(2)->isReadOnly());
+        QVERIFY(f.notes.isReadOnly(2));
+
+        // The exit saves: nothing more is said, and the file is as the user left it, its mode too.
+        f.type(0, QStringLiteral("other note"));
+        QCOMPARE(f.notes.saveAll(), QStringList());
+        QCOMPARE(f.notes.saveAll(), QStringList());
+        QCOMPARE(f.reports.size(), 1);
+        QCOMPARE(f.dir.read(QStringLiteral("note3.rtf")), original);
+        const auto modes = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                           | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+        QCOMPARE(QFile::permissions(file) & modes, readOnly);
+        QVERIFY(f.dir.read(QStringLiteral("note1.rtf")).contains("other note"));
+        QFile::setPermissions(file, readOnly | QFileDevice::WriteOwner);
+    }
+
+    // A note saved as Unicode text (UTF-16 either way round, UTF-8 with its mark) reads with its Cyrillic,
+    // whether it is rich text or plain text, and an edit is written back in the same encoding.
+    void unicodeNoteFilesKeepTheirEncoding_data()
+    {
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("text");
+        const QString rtf
+            = QStringLiteral("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 Arial;}}\\f0 Курс \\'e5\\'e2\\'f0\\'ee "
+                             "\\uc1\\u1073?\\u1072\\'e0\\par}");
+        for (const char *encoding : {"utf-16le", "utf-16be", "utf-8 bom"}) {
+            QTest::addRow("rich text, %s", encoding) << encoding << rtf << QStringLiteral("Курс евро ба");
+            QTest::addRow("plain text, %s", encoding)
+                << encoding << QStringLiteral("Купить\r\nпродать") << QStringLiteral("Купить\nпродать");
+        }
+    }
+    void unicodeNoteFilesKeepTheirEncoding()
+    {
+        QFETCH(QString, encoding);
+        QFETCH(QString, content);
+        QFETCH(QString, text);
+        // The bytes as an editor saves them, put together by hand.
+        auto encoded = [&encoding](const QString &s) {
+            if (encoding == QLatin1String("utf-8 bom"))
+                return QByteArray("\xEF\xBB\xBF") + s.toUtf8();
+            const bool little = encoding == QLatin1String("utf-16le");
+            QByteArray out = little ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+            for (const QChar c : s) {
+                const char lo = static_cast<char>(c.unicode() & 0xFF), hi = static_cast<char>(c.unicode() >> 8);
+                out += little ? lo : hi;
+                out += little ? hi : lo;
+            }
+            return out;
+        };
+        NotesFixture f;
+        QVERIFY(f.dir.write(QStringLiteral("note2.rtf"), encoded(content)));
+        f.notes.load(f.dir.appDir());
+        QCOMPARE(f.note(1)->toPlainText(), text);
+
+        f.note(1)->moveCursor(QTextCursor::End);
+        f.note(1)->insertPlainText(QStringLiteral(" ещё"));
+        QVERIFY(f.notes.saveAll().isEmpty());
+        const QByteArray saved = f.dir.read(QStringLiteral("note2.rtf"));
+        QVERIFY2(saved.startsWith(encoded(QStringLiteral("{\\rtf1"))), saved.left(16).toHex().constData());
+        QCOMPARE(f.reloadedText(1), text + QStringLiteral(" ещё"));
+    }
+
+    // A note the user did not change is not written at all (what the reader does not know, a page size, stays
+    // in the file); once changed, it is written with the numbered list and spacing the reader understood.
+    void unchangedNoteIsNotWritten()
+    {
+        NotesFixture f;
+        const QByteArray foreign = "{\\rtf1\\ansi\\paperw11906\\paperh16838\\margl1134 "
+                                   "{\\pntext 1.\\tab}{\\*\\pn\\pnlvlbody\\pndec{\\pntxta.}}\\sa200 List 1\\par}";
+        QVERIFY(f.dir.write(QStringLiteral("note1.rtf"), foreign));
+        f.notes.load(f.dir.appDir());
+        const QByteArray created = f.dir.read(QStringLiteral("note2.rtf"));
+        f.select(0, 0, 4); // moving about and selecting change nothing
+        QCOMPARE(f.notes.saveAll(), QStringList());
+        f.notes.openInEditor(0);
+        QCOMPARE(f.dir.read(QStringLiteral("note1.rtf")), foreign);
+        QCOMPARE(f.dir.read(QStringLiteral("note2.rtf")), created);
+
+        f.note(0)->moveCursor(QTextCursor::End);
+        f.note(0)->insertPlainText(QStringLiteral(" more"));
+        QCOMPARE(f.notes.saveAll(), QStringList());
+        const QByteArray saved = f.dir.read(QStringLiteral("note1.rtf"));
+        QVERIFY2(saved.contains("\\pndec") && saved.contains("\\sa200"), saved.constData());
+        FakeServices other;
+        QWidget w;
+        QuickNotes again(other.services(), &w);
+        again.load(f.dir.appDir());
+        const QTextBlock first = again.editor(0)->document()->firstBlock();
+        QVERIFY(first.textList());
+        QCOMPARE(first.textList()->itemText(first), QStringLiteral("1."));
+        QCOMPARE(first.text(), QStringLiteral("List 1 more"));
     }
 
     // One note that cannot be written does not stop the saves of those after it.

@@ -45,7 +45,7 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("Cyrillic by the font's character set, another font's Latin")
-            << "richedit-fcharset204.rtf" << QStringList{"Привет, {b|мир}!{f=Calibri| Hello}"};
+            << "richedit-fcharset204.rtf" << QStringList{"sa=13.3333 lh=%115 Привет, {b|мир}!{f=Calibri| Hello}"};
         QTest::newRow("Cyrillic by the document's code page")
             << "ansicpg1251.rtf" << QStringList{"{f=Arial,pt=10|Заметка}"};
         QTest::newRow("Greek, Turkish and Central European character sets")
@@ -54,9 +54,16 @@ private slots:
             << "unicode-uc.rtf" << QStringList{"{f=Arial|Да ЖБВ 😀!}"};
         QTest::newRow("bullets; numbers kept as text; a list text bullet")
             << "bullets.rtf"
-            << QStringList{
-                   "Список:",  "*1 первый", "*1 второй", "после", "li=24 fi=-24 1.\\tone", "li=24 fi=-24 2.\\ttwo",
-                   "*2 listed"};
+            << QStringList{"Список:", "*1 первый", "*1 второй", "после", "*2[1.] one", "*2[2.] two", "*3 listed"};
+        QTest::newRow("numbered lists, paragraph spacing, line spacing, indents")
+            << "wordpad-lists-spacing.rtf"
+            << QStringList{"sa=13.3333 lh=%115 {f=Calibri,pt=11|Plan:}",
+                           "*1[1.] sa=13.3333 lh=%115 {f=Calibri,pt=11|List 1}",
+                           "*1[2.] sa=13.3333 lh=%115 {f=Calibri,pt=11|List 2}",
+                           "*2[a)] {f=Calibri,pt=11|first}",
+                           "*2[b)] {f=Calibri,pt=11|second}",
+                           "=c sb=16 sa=8 lh=20 {f=Calibri,pt=11|centred}",
+                           "=j li=37.8 fi=18.9333 lh>=21.3333 {f=Calibri,pt=11|indented}"};
         QTest::newRow("colour table with an empty entry, highlight")
             << "colours.rtf"
             << QStringList{"{f=Arial,fg=#ff0000|red }{f=Arial|auto }{f=Arial,fg=#0000ff|blue}{f=Arial| plain }"
@@ -98,6 +105,12 @@ private slots:
                               "<p style='margin-left:30px; text-indent:15px'>отступ</p><p>перевод<br>строки</p>");
         QTest::newRow("bullets between paragraphs") << QStringLiteral(
             "<p>до</p><ul><li>первый</li><li><b>второй</b></li></ul><p>между</p><ul><li>снова</li></ul>");
+        QTest::newRow("numbered lists of each kind")
+            << QStringLiteral("<ol><li>один</li><li>два</li></ol><p>между</p><ol type=a><li>a</li><li>b</li></ol>"
+                              "<ol type=I><li>I</li><li>II</li></ol><ul><li>точка</li></ul>");
+        QTest::newRow("paragraph spacing and line heights")
+            << QStringLiteral("<p style='margin-top:16px; margin-bottom:8px'>отступы</p>"
+                              "<p style='line-height:150%'>полтора</p><p style='line-height:20px'>ровно</p>");
     }
     void roundTrips()
     {
@@ -169,6 +182,29 @@ private slots:
             RtfReader::read(rtf, &doc);
             QCOMPARE(doc.toPlainText(), text);
         }
+    }
+
+    // A note saved as Unicode text by an editor: the same rich text in UTF-16 or after a UTF-8 mark, with
+    // characters standing as they are, a \\u whose fallback is such a character, and 8-bit escapes.
+    void readsUnicodeFiles_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QString rtf = QStringLiteral("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 Arial;}{\\f1 Тест;}}\\f0 "
+                                           "Курс \\'e5\\'e2\\'f0\\'ee \\u1073б\\uc2\\u1072аz!\\f1 ё\\par}");
+        QByteArray le("\xFF\xFE"), be("\xFE\xFF");
+        for (const QChar c : rtf) {
+            le += static_cast<char>(c.unicode() & 0xFF), le += static_cast<char>(c.unicode() >> 8);
+            be += static_cast<char>(c.unicode() >> 8), be += static_cast<char>(c.unicode() & 0xFF);
+        }
+        QTest::newRow("utf-16 little-endian") << le;
+        QTest::newRow("utf-16 big-endian") << be;
+        QTest::newRow("utf-8 with its mark") << QByteArray("\xEF\xBB\xBF" + rtf.toUtf8());
+    }
+    void readsUnicodeFiles()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(RtfReader::isRtf(bytes));
+        QCOMPARE(readOutline(bytes), QStringList{"{f=Arial|Курс евро ба!}{f=Тест|ё}"});
     }
 
     void recognisesRtf_data()

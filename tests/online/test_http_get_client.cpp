@@ -81,9 +81,16 @@ private slots:
         QTest::newRow("500") << 1 << "HTTP/1.1 500 Internal Server Error";
         QTest::newRow("connection refused") << 2 << "";
         QTest::newRow("never answers") << 3 << "Read timed out.";
-        QTest::newRow("closed before the end") << 4 << "Connection closed gracefully.";
+        QTest::newRow("closed before the end")
+            << 4 << "The server closed the connection before the response was complete.";
         QTest::newRow("unreadable status line") << 5 << "";
         QTest::newRow("redirect without a target") << 6 << "HTTP/1.1 302 Found";
+        // The server's words travel as they are, but only as text: the box that shows them takes no markup.
+        QTest::newRow("rich-text reason") << 7
+                                          << "HTTP/1.1 503 <a href=\"http://x.invalid/setup.exe\"><font size=\"+3\" "
+                                             "color=\"red\">CLICK HERE</font></a>";
+        QTest::newRow("reason with controls, without end")
+            << 8 << "HTTP/1.1 503 Busy" + QString(194, QLatin1Char('z')) + "...";
     }
     void failuresAreRaised()
     {
@@ -96,8 +103,19 @@ private slots:
             case 0: return Server::reply(404, "Not Found", "<html>no</html>");
             case 1: return Server::reply(500, "Internal Server Error");
             case 3: return Server::silent();
-            case 4: return Server::Reply{"HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nabc", false, false, 0};
-            case 5: return Server::Reply{"ICY 200 OK\r\n\r\n", false, false, 0};
+            case 4:
+                return Server::Reply{"HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nabc", false, false, 0, {}, 0, false};
+            case 5: return Server::Reply{"ICY 200 OK\r\n\r\n", false, false, 0, {}, 0, false};
+            case 7:
+                return Server::reply(503, "<a href=\"http://x.invalid/setup.exe\"><font size=\"+3\" "
+                                          "color=\"red\">CLICK HERE</font></a>");
+            case 9: {
+                Server::Reply r = Server::reply(200, "OK", QByteArray(100, 'a'));
+                r.raw.chop(50);
+                r.reset = true;
+                return r;
+            }
+            case 8: return Server::reply(503, "Bu\x1b\x07sy" + QByteArray(5000, 'z'));
             default: return Server::reply(302, "Found");
             }
         });

@@ -72,13 +72,36 @@ private slots:
             << false << QStringLiteral("Response headers too large.") << QByteArray();
         QTest::newRow("chunk size at the top of the range")
             << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1\r\na\r\n7fffffffffffffff\r\n")
-            << false << QStringLiteral("Invalid chunk size: 7fffffffffffffff") << QByteArray();
+            << false << QStringLiteral("The response body is larger than 67108864 bytes.") << QByteArray();
         QTest::newRow("negative length") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n") << false
                                          << QStringLiteral("Invalid Content-Length: -1") << QByteArray();
-        QTest::newRow("closed inside the headers") << QByteArray("HTTP/1.1 200 OK\r\nA: b\r\n") << true
-                                                   << QStringLiteral("Connection closed gracefully.") << QByteArray();
+        QTest::newRow("closed inside the headers")
+            << QByteArray("HTTP/1.1 200 OK\r\nA: b\r\n") << true
+            << QStringLiteral("The server closed the connection before the response was complete.") << QByteArray();
+        QTest::newRow("closed without a word")
+            << QByteArray() << true << QStringLiteral("The server closed the connection without answering.")
+            << QByteArray();
+        QTest::newRow("closed inside the body")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nabc") << true
+            << QStringLiteral("The server closed the connection before the response was complete.") << QByteArray();
+        // Known from the first bytes, without waiting for a line end that never comes.
+        QTest::newRow("TLS alert on a plain port")
+            << QByteArray("\x15\x03\x01\x00\x02\x02\x46", 7) << false
+            << QStringLiteral("The server answered in TLS: its address should begin with https.") << QByteArray();
+        QTest::newRow("TLS handshake on a plain port")
+            << QByteArray("\x16\x03\x03\x00\x7a\x02\x00\x00\x76\x03\x03", 11) << false
+            << QStringLiteral("The server answered in TLS: its address should begin with https.") << QByteArray();
+        QTest::newRow("no line end, not http")
+            << QByteArray("\x00\x01\x02garbage", 10) << false
+            << QString::fromUtf8("Not an HTTP response: it begins with \"\uFFFD\uFFFD\uFFFDga\".") << QByteArray();
         QTest::newRow("not http") << QByteArray("SSH-2.0-x\r\n") << false
-                                  << QStringLiteral("Invalid HTTP response line: SSH-2.0-x") << QByteArray();
+                                  << QStringLiteral("Not an HTTP response: it begins with \"SSH-2\".") << QByteArray();
+        QTest::newRow("short line, not http")
+            << QByteArray("OK\r\n") << false << QStringLiteral("Not an HTTP response: it begins with \"OK\".")
+            << QByteArray();
+        QTest::newRow("http, but no status")
+            << QByteArray("HTTP/1.1 abc\r\n") << false << QStringLiteral("Invalid HTTP response line: HTTP/1.1 abc")
+            << QByteArray();
     }
 
     void responses()

@@ -122,8 +122,10 @@ private slots:
             switch (kind) {
             case 0: return Server::reply(404, "Not Found", "<html>missing</html>");
             case 1: return Server::reply(500, "Internal Server Error", "oops");
-            case 3: return Server::Reply{"garbage\r\n\r\n", false, false, 0};
-            case 4: return Server::Reply{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort", false, false, 0};
+            case 3: return Server::Reply{"garbage\r\n\r\n", false, false, 0, {}, 0, false};
+            case 4:
+                return Server::Reply{
+                    "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort", false, false, 0, {}, 0, false};
             default: return Server::silent();
             }
         });
@@ -176,6 +178,41 @@ private slots:
         QCOMPARE(server.requests().size(), qMin(redirects, PageFetcher::MaxRedirects) + 1);
         // A 302 after a POST fetches the new address with GET, like a browser.
         QCOMPARE(server.requests().at(1).method, QByteArray("GET"));
+    }
+
+    void slowRedirectsShareOneDeadline_data()
+    {
+        QTest::addColumn<bool>("async");
+        QTest::newRow("waiting") << false;
+        QTest::newRow("without waiting") << true;
+    }
+    void slowRedirectsShareOneDeadline()
+    {
+        QFETCH(bool, async);
+        Server server;
+        QVERIFY(server.listen());
+        // Each step answers well within the time a fetch has; ten of them do not.
+        server.setHandler([](const Server::Request &r) {
+            const int step = r.target.mid(QByteArray("/step").size()).toInt();
+            if (step < 10)
+                return Server::delayed(
+                    Server::reply(302, "Found", {}, {{"Location", "/step" + QByteArray::number(step + 1)}}), 250);
+            return Server::reply(200, "OK", "final");
+        });
+        auto f = fetcher();
+        f->setTimeouts({1000, 1000});
+        if (async) {
+            bool done = false;
+            f->fetchPageAsync(server.url(QStringLiteral("/step0")).toString(), [&done] {
+                done = true;
+            });
+            QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+        } else {
+            f->fetchPage(server.url(QStringLiteral("/step0")).toString());
+        }
+        QCOMPARE(f->lastPageText(), QString());
+        // Given up inside the chain: the last steps were never asked for.
+        QVERIFY2(server.requests().size() < 10, qPrintable(QString::number(server.requests().size())));
     }
 
     void cookiesLiveForOneFetchOnly()

@@ -15,6 +15,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -64,9 +65,10 @@ Outcome sendAndWait(SmtpMail &client, const SmtpServer &server, const SmtpEnvelo
     return outcome;
 }
 
-SmtpServer loopback(quint16 port, const QString &user = {}, const QString &password = {})
+SmtpServer loopback(quint16 port, const QString &user = {}, const QString &password = {},
+                    SmtpServer::Tls tls = SmtpServer::Tls::ByPort, bool allowPlainLogin = false)
 {
-    return SmtpServer{QStringLiteral("127.0.0.1"), port, user, password};
+    return SmtpServer{QStringLiteral("127.0.0.1"), port, user, password, tls, allowPlainLogin};
 }
 
 // A peer that answers from a script, for the conversations a real server will not hold: an EHLO refused, data
@@ -76,12 +78,21 @@ class ScriptedPeer : public QObject
 public:
     /// Replies by command word ("EHLO", "STARTTLS", "RCPT", ...), "greeting" and "end" (after the mail's dot);
     /// anything not named gets a plain success.
-    explicit ScriptedPeer(const QHash<QByteArray, QByteArray> &script) : m_script(script)
+    /// dripMs: every reply goes out one byte at a time, this many milliseconds apart.
+    explicit ScriptedPeer(const QHash<QByteArray, QByteArray> &script, int dripMs = 0)
+        : m_script(script), m_dripMs(dripMs)
     {
+        m_drip.setInterval(dripMs);
+        connect(&m_drip, &QTimer::timeout, this, [this] {
+            if (m_outgoing.isEmpty() || !m_socket)
+                return m_drip.stop();
+            m_socket->write(m_outgoing.left(1));
+            m_outgoing.remove(0, 1);
+        });
         m_server.listen(QHostAddress::LocalHost);
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
             m_socket = m_server.nextPendingConnection();
-            m_socket->write(reply("greeting", "220 peer ready\r\n"));
+            send(reply("greeting", "220 peer ready\r\n"));
             connect(m_socket, &QTcpSocket::readyRead, this, &ScriptedPeer::onReadyRead);
         });
     }
@@ -90,6 +101,17 @@ public:
     QList<QByteArray> lines;
 
 private:
+    void send(const QByteArray &bytes)
+    {
+        if (m_dripMs <= 0) {
+            m_socket->write(bytes);
+            return;
+        }
+        m_outgoing += bytes;
+        if (!m_drip.isActive())
+            m_drip.start();
+    }
+
     QByteArray reply(const QByteArray &key, const QByteArray &otherwise) const
     {
         return m_script.value(key, otherwise);
@@ -102,13 +124,13 @@ private:
             if (m_inData) {
                 if (line == ".") {
                     m_inData = false;
-                    m_socket->write(reply("end", "250 taken\r\n"));
+                    send(reply("end", "250 taken\r\n"));
                 }
                 continue;
             }
             lines << line;
             if (m_authStep > 0) {
-                m_socket->write(m_authStep++ == 1 ? "334 UGFzc3dvcmQ6\r\n" : "235 welcome\r\n");
+                send(m_authStep++ == 1 ? "334 UGFzc3dvcmQ6\r\n" : "235 welcome\r\n");
                 if (m_authStep > 2)
                     m_authStep = 0;
                 continue;
@@ -122,7 +144,7 @@ private:
                                                              {"AUTH", "334 VXNlcm5hbWU6\r\n"},
                                                              {"DATA", "354 go ahead\r\n"},
                                                              {"QUIT", "221 bye\r\n"}};
-            m_socket->write(reply(word, plain.value(word, "250 OK\r\n")));
+            send(reply(word, plain.value(word, "250 OK\r\n")));
         }
     }
 
@@ -130,6 +152,9 @@ private:
     QTcpServer m_server;
     QTcpSocket *m_socket = nullptr;
     bool m_inData = false;
+    int m_dripMs = 0;
+    QTimer m_drip;
+    QByteArray m_outgoing;
     int m_authStep = 0;
 };
 
@@ -184,6 +209,10 @@ private slots:
         QTest::newRow("bare LF line ends and a bare code") << Chunks{"250-a\n250\n"} << Ints{250} << Ints{2} << false;
         QTest::newRow("incomplete line waits") << Chunks{"250 O"} << Ints{} << Ints{} << false;
         QTest::newRow("not a reply") << Chunks{"hello\r\n"} << Ints{} << Ints{} << true;
+        // Known at once: a line end that never comes is not waited for.
+        QTest::newRow("not a reply, no line end") << Chunks{"hel"} << Ints{} << Ints{} << true;
+        QTest::newRow("TLS on a plain connection")
+            << Chunks{QByteArray("\x15\x03\x01\x00\x02\x02\x46", 7)} << Ints{} << Ints{} << true;
         QTest::newRow("code changes inside a reply") << Chunks{"250-a\r\n251 b\r\n"} << Ints{} << Ints{} << true;
         QTest::newRow("endless line") << Chunks{QByteArray("250 ") + QByteArray(5000, 'x')} << Ints{} << Ints{} << true;
         const QByteArray longest = "250 " + QByteArray(SmtpReplyReader::MaxLineLength - 4, 'x');
@@ -243,8 +272,10 @@ private slots:
         QVERIFY(server.start({"--user", "feedback@example.test", "--password", "s3cr:t"}));
         SmtpMail client;
         client.setLocalName(QStringLiteral("desk.test"));
-        const Outcome out
-            = sendAndWait(client, loopback(server.port(), "feedback@example.test", "s3cr:t"), sampleMail());
+        // This server offers no TLS: the login in clear is what the user allowed (SmtpAllowPlainLogin=1).
+        const Outcome out = sendAndWait(
+            client, loopback(server.port(), "feedback@example.test", "s3cr:t", SmtpServer::Tls::ByPort, true),
+            sampleMail());
         QVERIFY2(out.ok, qPrintable(out.error));
 
         const QJsonObject got = server.nextRecord();
@@ -289,8 +320,9 @@ private slots:
         LoopbackSmtpServer server;
         QVERIFY(server.start({"--user", "feedback@example.test", "--password", "right"}));
         SmtpMail client;
-        const Outcome out
-            = sendAndWait(client, loopback(server.port(), "feedback@example.test", "wrong"), sampleMail());
+        const Outcome out = sendAndWait(
+            client, loopback(server.port(), "feedback@example.test", "wrong", SmtpServer::Tls::ByPort, true),
+            sampleMail());
         QVERIFY(!out.ok);
         QVERIFY2(out.error.startsWith(QStringLiteral("535")), qPrintable(out.error));
         QCOMPARE(server.nextRecord().value("event").toString(), QStringLiteral("login refused"));
@@ -317,6 +349,38 @@ private slots:
                  QStringLiteral("First line\r\n.hidden dot line\r\n\r\nuser@example.test\r\n"));
     }
 
+    void implicitTlsFromTheFirstByte()
+    {
+        LoopbackSmtpServer server;
+        QVERIFY(server.start({"--cert", m_cert, "--key", m_key, "--implicit-tls", "--user", "feedback@example.test",
+                              "--password", "s3cret"}));
+        QFile certificate(m_cert);
+        QVERIFY(certificate.open(QIODevice::ReadOnly));
+        const QByteArray pem = certificate.readAll();
+        SmtpMail client;
+        client.setExtraCaCertificates(pem);
+        const Outcome out
+            = sendAndWait(client, loopback(server.port(), "feedback@example.test", "s3cret", SmtpServer::Tls::Implicit),
+                          sampleMail());
+        QVERIFY2(out.ok, qPrintable(out.error));
+        const QJsonObject got = server.nextRecord();
+        QCOMPARE(got.value("tls").toBool(), true);
+        QCOMPARE(got.value("login").toObject().value("password").toString(), QStringLiteral("s3cret"));
+        QCOMPARE(got.value("body").toString(),
+                 QStringLiteral("First line\r\n.hidden dot line\r\n\r\nuser@example.test\r\n"));
+        QVERIFY((SmtpServer{QStringLiteral("h"), 465, {}, {}, SmtpServer::Tls::ByPort, false}.implicitTls()));
+        QVERIFY((!SmtpServer{QStringLiteral("h"), 465, {}, {}, SmtpServer::Tls::StartTls, false}.implicitTls()));
+
+        // The same server with an untrusted certificate: neither a mail nor a login.
+        SmtpMail stranger;
+        const Outcome refused = sendAndWait(
+            stranger, loopback(server.port(), "feedback@example.test", "s3cret", SmtpServer::Tls::Implicit),
+            sampleMail());
+        QVERIFY(!refused.ok);
+        QVERIFY2(refused.error.contains(QStringLiteral("TLS")), qPrintable(refused.error));
+        QVERIFY(server.nextRecord(500).isEmpty());
+    }
+
     void untrustedCertificateStopsTheMailAndThePassword()
     {
         LoopbackSmtpServer server;
@@ -335,7 +399,9 @@ private slots:
         LoopbackSmtpServer server;
         QVERIFY(server.start({"--split", "--user", "feedback@example.test", "--password", "pw"}));
         SmtpMail client;
-        const Outcome out = sendAndWait(client, loopback(server.port(), "feedback@example.test", "pw"), sampleMail());
+        const Outcome out
+            = sendAndWait(client, loopback(server.port(), "feedback@example.test", "pw", SmtpServer::Tls::ByPort, true),
+                          sampleMail());
         QVERIFY2(out.ok, qPrintable(out.error));
         const QJsonObject got = server.nextRecord();
         QCOMPARE(got.value("login").toObject().value("user").toString(), QStringLiteral("feedback@example.test"));
@@ -364,10 +430,24 @@ private slots:
             port = server.port();
         }
         SmtpMail client;
-        client.setReplyTimeoutMs(800);
+        client.setDeadlineMs(800);
         const Outcome out = sendAndWait(client, loopback(port), sampleMail(), 10000);
         QVERIFY2(!out.ok && !out.error.isEmpty(), "no failure reported");
         QVERIFY2(out.error.contains(QStringLiteral("did not answer")), qPrintable(out.error));
+    }
+
+    void slowDripEndsAtTheWholeExchangesDeadline()
+    {
+        // Every reply comes whole well within the deadline, one byte per 40 ms; together they take far longer.
+        ScriptedPeer peer({}, 40);
+        SmtpMail client;
+        client.setLocalName(QStringLiteral("desk.test"));
+        client.setDeadlineMs(1500);
+        const Outcome out = sendAndWait(client, loopback(peer.port()), sampleMail(), 20000);
+        QVERIFY(!out.ok);
+        QVERIFY2(out.error.contains(QStringLiteral("did not answer within 1.5 s")), qPrintable(out.error));
+        QVERIFY2(out.ms < 6000, qPrintable(QString::number(out.ms)));
+        QVERIFY(!peer.lines.contains("DATA"));
     }
 
     void unreachableServerFails()
@@ -387,32 +467,39 @@ private slots:
         using Script = QHash<QByteArray, QByteArray>;
         QTest::addColumn<Script>("script");
         QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("allowPlainLogin");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QList<QByteArray>>("lines");
 
         const QByteArray from = "MAIL FROM:<feedback@example.test>", to = "RCPT TO:<author@example.test>";
         QTest::newRow("EHLO refused: HELO, no extensions")
-            << Script{{"EHLO", "502 not here\r\n"}} << QStringLiteral("u") << QString()
+            << Script{{"EHLO", "502 not here\r\n"}} << QStringLiteral("u") << false << QString()
             << QList<QByteArray>{"EHLO desk.test", "HELO desk.test", "RSET", from, to, "DATA", "QUIT"};
         QTest::newRow("LOGIN announced in the AUTH= form")
-            << Script{{"EHLO", "250-peer\r\n250 AUTH=LOGIN\r\n"}} << QStringLiteral("u") << QString()
+            << Script{{"EHLO", "250-peer\r\n250 AUTH=LOGIN\r\n"}} << QStringLiteral("u") << true << QString()
             << QList<QByteArray>{"EHLO desk.test", "RSET", "AUTH LOGIN", "dQ==", "cHc=", from, to, "DATA", "QUIT"};
         QTest::newRow("recipient forwarded (251)")
-            << Script{{"RCPT", "251 forwarded\r\n"}} << QString() << QString()
+            << Script{{"RCPT", "251 forwarded\r\n"}} << QString() << false << QString()
             << QList<QByteArray>{"EHLO desk.test", "RSET", from, to, "DATA", "QUIT"};
-        QTest::newRow("recipient refused")
-            << Script{{"RCPT", "550 5.1.1 no such user\r\n"}} << QString() << QStringLiteral("550 5.1.1 no such user")
-            << QList<QByteArray>{"EHLO desk.test", "RSET", from, to, "QUIT"};
-        QTest::newRow("greeting refused") << Script{{"greeting", "554 go away\r\n"}} << QString()
+        QTest::newRow("recipient refused") << Script{{"RCPT", "550 5.1.1 no such user\r\n"}} << QString() << false
+                                           << QStringLiteral("550 5.1.1 no such user")
+                                           << QList<QByteArray>{"EHLO desk.test", "RSET", from, to, "QUIT"};
+        QTest::newRow("greeting refused") << Script{{"greeting", "554 go away\r\n"}} << QString() << false
                                           << QStringLiteral("554 go away") << QList<QByteArray>{"QUIT"};
         QTest::newRow("mail refused at its end")
-            << Script{{"end", "552 too big\r\n"}} << QString() << QStringLiteral("552 too big")
+            << Script{{"end", "552 too big\r\n"}} << QString() << false << QStringLiteral("552 too big")
             << QList<QByteArray>{"EHLO desk.test", "RSET", from, to, "DATA", "QUIT"};
         // Whatever comes after the go-ahead would be read as if it had come through TLS.
         QTest::newRow("data pushed after the STARTTLS go-ahead")
             << Script{{"EHLO", "250-peer\r\n250 STARTTLS\r\n"}, {"STARTTLS", "220 go\r\n250 AUTH=LOGIN\r\n"}}
-            << QStringLiteral("u") << QStringLiteral("The mail server sent data after agreeing to STARTTLS")
+            << QStringLiteral("u") << false << QStringLiteral("The mail server sent data after agreeing to STARTTLS")
             << QList<QByteArray>{"EHLO desk.test", "STARTTLS"};
+        // A man in the middle who removed STARTTLS gets neither the account's name nor its password.
+        QTest::newRow("LOGIN offered without TLS")
+            << Script{{"EHLO", "250-peer\r\n250 AUTH LOGIN PLAIN\r\n"}} << QStringLiteral("u") << false
+            << QStringLiteral("The mail server 127.0.0.1 offers no TLS: the password is not sent in clear "
+                              "(SmtpAllowPlainLogin=1 allows it, SmtpTls=implicit speaks TLS from the start)")
+            << QList<QByteArray>{"EHLO desk.test", "RSET", "QUIT"};
     }
 
     void scriptedConversations()
@@ -420,12 +507,14 @@ private slots:
         using Script = QHash<QByteArray, QByteArray>;
         QFETCH(Script, script);
         QFETCH(QString, user);
+        QFETCH(bool, allowPlainLogin);
         QFETCH(QString, error);
         QFETCH(QList<QByteArray>, lines);
         ScriptedPeer peer(script);
         SmtpMail client;
         client.setLocalName(QStringLiteral("desk.test"));
-        const Outcome out = sendAndWait(client, loopback(peer.port(), user, "pw"), sampleMail(), 10000);
+        const Outcome out = sendAndWait(
+            client, loopback(peer.port(), user, "pw", SmtpServer::Tls::StartTls, allowPlainLogin), sampleMail(), 10000);
         QCOMPARE(out.ok, error.isEmpty());
         QCOMPARE(out.error, error);
         QTRY_COMPARE_WITH_TIMEOUT(peer.lines, lines, 2000);

@@ -4,6 +4,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <sys/socket.h>
+
 QByteArray LoopbackHttpServer::Request::header(const QByteArray &name) const
 {
     for (const auto &h : headers)
@@ -58,13 +60,14 @@ LoopbackHttpServer::Reply LoopbackHttpServer::reply(int status, const QByteArray
     if (!framed)
         raw += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     raw += "\r\n" + body;
-    return Reply{raw, false, false, 0};
+    return Reply{raw, false, false, 0, {}, 0, false};
 }
 
 LoopbackHttpServer::Reply LoopbackHttpServer::replyUntilClose(int status, const QByteArray &reason,
                                                               const QByteArray &body)
 {
-    return Reply{"HTTP/1.0 " + QByteArray::number(status) + ' ' + reason + "\r\n\r\n" + body, false, false, 0};
+    return Reply{
+        "HTTP/1.0 " + QByteArray::number(status) + ' ' + reason + "\r\n\r\n" + body, false, false, 0, {}, 0, false};
 }
 
 LoopbackHttpServer::Reply LoopbackHttpServer::replyChunked(int status, const QByteArray &reason, const QByteArray &body,
@@ -76,12 +79,65 @@ LoopbackHttpServer::Reply LoopbackHttpServer::replyChunked(int status, const QBy
         raw += QByteArray::number(piece.size(), 16) + ";ext=1\r\n" + piece + "\r\n";
     }
     raw += "0\r\n\r\n";
-    return Reply{raw, false, false, 0};
+    return Reply{raw, false, false, 0, {}, 0, false};
+}
+
+LoopbackHttpServer::Reply LoopbackHttpServer::endlessBody(bool chunked)
+{
+    Reply r;
+    r.keepOpen = true;
+    if (chunked) {
+        r.raw = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+        r.endless = "4000\r\n" + QByteArray(0x4000, 'x') + "\r\n";
+    } else {
+        r.raw = "HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\n\r\n";
+        r.endless = QByteArray(0x4000, 'x');
+    }
+    return r;
+}
+
+LoopbackHttpServer::Reply LoopbackHttpServer::endlessHeaders()
+{
+    Reply r;
+    r.keepOpen = true;
+    r.raw = "HTTP/1.1 200 OK\r\n";
+    r.endless = "X-Filler: " + QByteArray(500, 'h') + "\r\n";
+    return r;
+}
+
+LoopbackHttpServer::Reply LoopbackHttpServer::slowDrip(int dripMs)
+{
+    Reply r;
+    r.keepOpen = true;
+    r.raw = "HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n";
+    r.endless = "<";
+    r.dripMs = dripMs;
+    return r;
+}
+
+void LoopbackHttpServer::stream(QTcpSocket *socket, const Reply &reply)
+{
+    if (reply.dripMs > 0) {
+        auto *drip = new QTimer(socket);
+        QObject::connect(drip, &QTimer::timeout, socket, [socket, bytes = reply.endless, at = qsizetype(0)]() mutable {
+            socket->write(bytes.mid(at++ % bytes.size(), 1));
+        });
+        drip->start(reply.dripMs);
+        return;
+    }
+    // As fast as the client reads, never faster: what the client does not take stays in the kernel's buffers,
+    // not in this process.
+    const auto refill = [socket, bytes = reply.endless] {
+        while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 256 * 1024)
+            socket->write(bytes);
+    };
+    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, refill);
+    refill();
 }
 
 LoopbackHttpServer::Reply LoopbackHttpServer::silent()
 {
-    return Reply{{}, true, false, 0};
+    return Reply{{}, true, false, 0, {}, 0, false};
 }
 
 LoopbackHttpServer::Reply LoopbackHttpServer::delayed(Reply reply, int delayMs)
@@ -93,11 +149,13 @@ LoopbackHttpServer::Reply LoopbackHttpServer::delayed(Reply reply, int delayMs)
 void LoopbackHttpServer::accept()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        m_open.insert(socket);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
             readFrom(socket);
         });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_pending.remove(socket);
+            m_open.remove(socket);
             socket->deleteLater();
         });
     }
@@ -136,7 +194,15 @@ void LoopbackHttpServer::readFrom(QTcpSocket *socket)
         return;
     auto send = [socket, answer] {
         socket->write(answer.raw);
-        if (!answer.keepOpen)
+        if (answer.reset) {
+            socket->flush();
+            // Linger of zero: closing sends RST, not FIN.
+            const linger abrupt{1, 0};
+            setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &abrupt, sizeof(abrupt));
+            socket->abort();
+        } else if (!answer.endless.isEmpty())
+            stream(socket, answer);
+        else if (!answer.keepOpen)
             socket->disconnectFromHost();
     };
     if (answer.delayMs > 0)

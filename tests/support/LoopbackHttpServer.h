@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QSet>
 #include <QTcpServer>
 #include <QUrl>
 #include <functional>
@@ -39,6 +40,12 @@ public:
         bool keepOpen = false;
         /// Answer only after this many milliseconds.
         int delayMs = 0;
+        /// After raw, these bytes again and again for as long as the client takes them: a server that never ends.
+        QByteArray endless;
+        /// With endless: one byte every dripMs milliseconds instead of as fast as the client reads.
+        int dripMs = 0;
+        /// After raw, reset the connection (RST) instead of closing it.
+        bool reset = false;
     };
 
     using Handler = std::function<Reply(const Request &)>;
@@ -60,18 +67,28 @@ public:
     static Reply replyUntilClose(int status, const QByteArray &reason, const QByteArray &body);
     /// A body in chunked transfer encoding, split into pieces of chunkSize bytes.
     static Reply replyChunked(int status, const QByteArray &reason, const QByteArray &body, int chunkSize);
+    /// A 200 whose body never ends: chunk after chunk, or (unframed) bytes until the client gives up.
+    static Reply endlessBody(bool chunked);
+    /// A status line followed by header lines without end.
+    static Reply endlessHeaders();
+    /// A 200 announcing a body that comes one byte every dripMs milliseconds.
+    static Reply slowDrip(int dripMs);
     static Reply silent();
     static Reply delayed(Reply reply, int delayMs);
 
     const QList<Request> &requests() const { return m_requests; }
+    /// Connections the client has not closed yet.
+    int openConnections() const { return int(m_open.size()); }
     void clearRequests() { m_requests.clear(); }
 
 private:
     void accept();
     void readFrom(QTcpSocket *socket);
+    static void stream(QTcpSocket *socket, const Reply &reply);
 
     QTcpServer m_server;
     Handler m_handler;
     QList<Request> m_requests;
     QHash<QTcpSocket *, QByteArray> m_pending;
+    QSet<QTcpSocket *> m_open;
 };

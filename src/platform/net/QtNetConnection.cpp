@@ -4,6 +4,28 @@
 #include <QSslSocket>
 #include <QTimer>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+namespace {
+
+// Qt reports a reset by the peer as the same "remote host closed" as an orderly close; the kernel still tells them
+// apart: after a reset the connection is gone (CLOSE), after a close it waits for our side (CLOSE_WAIT).
+bool wasReset(const QTcpSocket *socket)
+{
+    const qintptr fd = socket->socketDescriptor();
+    if (fd < 0)
+        return false;
+    tcp_info info{};
+    socklen_t size = sizeof(info);
+    return getsockopt(int(fd), IPPROTO_TCP, TCP_INFO, &info, &size) == 0 && info.tcpi_state == TCP_CLOSE;
+}
+
+const QString kReset = QStringLiteral("The peer reset the connection");
+
+} // namespace
+
 QtNetConnection::QtNetConnection(Hooks hooks, bool tls, const QByteArray &extraCaPem) : m_hooks(std::move(hooks))
 {
     // A hook may delete this object: each runs from a copy, and nothing of this object is touched after it.
@@ -41,7 +63,9 @@ QtNetConnection::QtNetConnection(Hooks hooks, bool tls, const QByteArray &extraC
             hook();
     });
     connect(socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
-        if (error == QAbstractSocket::RemoteHostClosedError)
+        if (error == QAbstractSocket::RemoteHostClosedError && wasReset(m_socket))
+            end(End::Failed, kReset);
+        else if (error == QAbstractSocket::RemoteHostClosedError)
             end(End::Closed, m_socket->errorString());
         else
             end(End::Failed, m_socket->errorString());

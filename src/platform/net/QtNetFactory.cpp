@@ -1,7 +1,6 @@
 #include "platform/net/QtNetFactory.h"
 
 #include "platform/net/QtNetConnection.h"
-#include "platform/net/QtNetDownload.h"
 
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
@@ -45,11 +44,6 @@ std::unique_ptr<NetConnection> QtNetFactory::createConnection(NetConnection::Hoo
 bool QtNetFactory::supportsTls()
 {
     return QSslSocket::supportsSsl();
-}
-
-std::unique_ptr<NetDownload> QtNetFactory::download(const QUrl &url, NetDownload::Hooks hooks)
-{
-    return std::make_unique<QtNetDownload>(url, std::move(hooks));
 }
 
 std::unique_ptr<NetCookieJar> QtNetFactory::createCookieJar()

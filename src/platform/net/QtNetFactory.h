@@ -13,7 +13,6 @@ public:
     std::unique_ptr<NetConnection> createConnection(NetConnection::Hooks hooks, bool tls,
                                                     const QByteArray &extraCaPem) override;
     bool supportsTls() override;
-    std::unique_ptr<NetDownload> download(const QUrl &url, NetDownload::Hooks hooks) override;
     std::unique_ptr<NetCookieJar> createCookieJar() override;
     QList<NetAdapter> adapters() override;
 };
