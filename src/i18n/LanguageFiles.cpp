@@ -6,6 +6,31 @@
 #include "i18n/LanguageTexts.h"
 #include "platform/Failure.h"
 
+#include <QDebug>
+
+#include <optional>
+
+namespace {
+
+// The shipped file of a language, when there is one that can be read. A shipped file that cannot be read
+// costs its texts only: the program goes on with the user's copy and the built-in texts.
+std::optional<IniFile> shippedFile(const QString &appDir, const QString &code)
+{
+    const QString file = LanguageFiles::shippedPath(appDir, code);
+    if (!SafeFile::exists(file))
+        return std::nullopt;
+    IniFile ini(file);
+    try {
+        ini.keys(QStringLiteral("Form1"));
+    } catch (const Failure &f) {
+        qWarning().noquote() << "Veltrane: the shipped language file is not read:" << f.text();
+        return std::nullopt;
+    }
+    return ini;
+}
+
+} // namespace
+
 bool LanguageFiles::isPlainCode(const QString &code)
 {
     if (code.size() > maxCodeLength)
@@ -25,6 +50,13 @@ QString LanguageFiles::path(const QString &appDir, const QString &code)
     return appDir + code + QStringLiteral(".ini");
 }
 
+QString LanguageFiles::shippedPath(const QString &appDir, const QString &code)
+{
+    if (!isPlainCode(code))
+        throw Failure(QStringLiteral("\"%1\" is not a language code").arg(code));
+    return appDir + QStringLiteral("lang/") + code + QStringLiteral(".ini");
+}
+
 void LanguageFiles::loadLanguage(const QString &appDir, const QString &code, LanguageTexts &form1, QObject *root)
 {
     const QString file = path(appDir, code);
@@ -36,7 +68,8 @@ void LanguageFiles::loadLanguage(const QString &appDir, const QString &code, Lan
             SafeFile::createNew(file, QByteArray());
         } catch (const Failure &) {}
     }
-    form1.read(IniFile(file));
+    const std::optional<IniFile> shipped = shippedFile(appDir, code);
+    form1.read(IniFile(file), shipped ? &*shipped : nullptr);
     CaptionBinder::apply(form1, root);
 }
 
@@ -49,7 +82,8 @@ void LanguageFiles::saveLanguage(const QString &appDir, const QString &code, Lan
 
 void LanguageFiles::loadAbout(const QString &appDir, const QString &code, LanguageTexts &about, QObject *window)
 {
-    about.read(IniFile(path(appDir, code)));
+    const std::optional<IniFile> shipped = shippedFile(appDir, code);
+    about.read(IniFile(path(appDir, code)), shipped ? &*shipped : nullptr);
     CaptionBinder::apply(about, window);
 }
 

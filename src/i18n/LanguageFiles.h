@@ -17,9 +17,13 @@ public:
     /// appDir + code + ".ini" (appDir ends in '/'). Throws Failure for a code that is not plain, so no
     /// language file is ever read or written outside appDir.
     static QString path(const QString &appDir, const QString &code);
+    /// The file of a language as shipped with the program: appDir + "lang/" + code + ".ini". The program only
+    /// reads it; its own copy, which every save writes, is path(). Throws Failure like path().
+    static QString shippedPath(const QString &appDir, const QString &code);
 
     /// `LoadLanguage`: creates the file empty when it does not exist, reads every key of section Form1 with its
-    /// default, and puts the captions on the named objects under root (null root: texts only).
+    /// default (the shipped text of the language where there is one), and puts the captions on the named
+    /// objects under root (null root: texts only).
     static void loadLanguage(const QString &appDir, const QString &code, LanguageTexts &form1, QObject *root);
     /// The language half of `SaveSettings`: takes the current captions from the controls under root, then
     /// writes every key of section Form1 and the write-only keys. Throws Failure on a refused write.

@@ -231,16 +231,29 @@ void LanguageTexts::reset()
         m_texts.insert(k.key, k.defaultText);
 }
 
-void LanguageTexts::read(const IniFile &file)
+void LanguageTexts::read(const IniFile &file, const IniFile *shipped)
 {
-    // One reading of the file for the whole section (a language file holds some hundred keys).
+    // One reading of each file for the whole section (a language file holds some hundred keys).
     QList<QPair<QString, QString>> wanted;
     wanted.reserve(m_keys->size());
     for (const Key &k : *m_keys)
         wanted.append({k.key, k.defaultText});
+    QStringList fallback = shipped ? shipped->readStrings(sectionName(), wanted) : QStringList();
+    for (qsizetype i = 0; i < fallback.size(); ++i) {
+        // A shipped text that is the built-in one as a read gives it back is the built-in text, blanks at the
+        // ends included: the Russian file changes nothing.
+        const QString &builtIn = m_keys->at(i).defaultText;
+        if (fallback.at(i) == builtIn.trimmed())
+            fallback[i] = builtIn;
+        wanted[i].second = fallback.at(i);
+    }
     const QStringList values = file.readStrings(sectionName(), wanted);
-    for (qsizetype i = 0; i < wanted.size(); ++i)
-        m_texts.insert(wanted.at(i).first, values.at(i));
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
+        const QString &builtIn = m_keys->at(i).defaultText;
+        const bool staleDefault
+            = shipped && values.at(i) == builtIn.trimmed() && fallback.at(i).trimmed() != values.at(i);
+        m_texts.insert(wanted.at(i).first, staleDefault ? fallback.at(i) : values.at(i));
+    }
 }
 
 void LanguageTexts::write(IniFile &file) const

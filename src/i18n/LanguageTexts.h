@@ -45,7 +45,10 @@ public:
     void reset();
 
     /// Reads every key in reading order; a missing key takes its default, an empty value stays empty.
-    void read(const IniFile &file);
+    /// With a shipped file, the text it holds for a key stands in for the built-in default, and also replaces
+    /// a value of file that is exactly the built-in default (a copy written before the language was shipped
+    /// holds the Russian texts).
+    void read(const IniFile &file, const IniFile *shipped = nullptr);
     /// Writes every key in writing order (then, for Form1, the write-only keys), each key created or replaced
     /// and every other line left as it was. The file is replaced once for the whole section, so a refused
     /// write (Failure) leaves none of the section's keys changed.

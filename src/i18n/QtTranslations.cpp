@@ -1,10 +1,7 @@
 #include "i18n/QtTranslations.h"
 
-#include "platform/SystemLanguage.h"
-
 #include <QCoreApplication>
 #include <QLibraryInfo>
-#include <QLocale>
 #include <QTranslator>
 #include <memory>
 
@@ -30,11 +27,6 @@ QString QtTranslations::languageOf(const QString &code)
     for (const CodeLanguage &l : kLanguages) {
         if (code.compare(QLatin1String(l.code), Qt::CaseInsensitive) == 0)
             return QString::fromLatin1(l.language);
-    }
-    if (!code.isEmpty() && code.compare(SystemLanguage::threeLetterCode(), Qt::CaseInsensitive) == 0) {
-        const QLocale locale(SystemLanguage::localeName().section(QLatin1Char('.'), 0, 0));
-        if (locale.language() != QLocale::C)
-            return locale.name().section(QLatin1Char('_'), 0, 0);
     }
     return {};
 }

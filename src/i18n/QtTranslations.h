@@ -8,8 +8,8 @@ class QTranslator;
 class QtTranslations
 {
 public:
-    /// The two-letter language of an interface language code: the codes of the language menu ("RUS" -> "ru"),
-    /// else, for the system's own code, the language of the environment's locale; empty when unknown.
+    /// The two-letter language of an interface language code of the language menu ("RUS" -> "ru"); empty for
+    /// any other code (one a settings file names), which leaves Qt's texts in English.
     static QString languageOf(const QString &code);
 
     /// Installs the translations of Qt (qt_<language>.qm from Qt's translations folder, or `folder` when

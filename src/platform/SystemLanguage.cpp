@@ -32,24 +32,16 @@ Split split(const QString &posixLocale)
 struct Entry
 {
     const char *language;
-    const char *territory; // "" matches any territory
     const char *code;
 };
 
-// Windows' abbreviated language names. Rows with a territory come before the language's catch-all row.
+// The interface languages the program ships; the system's language picks one of them.
 constexpr Entry kCodes[] = {
-    {"ru", "", "RUS"},   {"en", "GB", "ENG"}, {"en", "AU", "ENA"}, {"en", "CA", "ENC"}, {"en", "NZ", "ENZ"},
-    {"en", "IE", "ENI"}, {"en", "ZA", "ENS"}, {"en", "", "ENU"},   {"de", "AT", "DEA"}, {"de", "CH", "DES"},
-    {"de", "LU", "DEL"}, {"de", "", "DEU"},   {"fr", "BE", "FRB"}, {"fr", "CA", "FRC"}, {"fr", "CH", "FRS"},
-    {"fr", "LU", "FRL"}, {"fr", "", "FRA"},   {"it", "CH", "ITS"}, {"it", "", "ITA"},   {"uk", "", "UKR"},
-    {"bg", "", "BGR"},   {"be", "", "BEL"},   {"kk", "", "KKZ"},   {"pl", "", "PLK"},   {"cs", "", "CSY"},
-    {"sk", "", "SKY"},   {"sl", "", "SLV"},   {"hr", "", "HRV"},   {"hu", "", "HUN"},   {"ro", "", "ROM"},
-    {"el", "", "ELL"},   {"tr", "", "TRK"},   {"nl", "BE", "NLB"}, {"nl", "", "NLD"},   {"sv", "", "SVE"},
-    {"da", "", "DAN"},   {"fi", "", "FIN"},   {"nb", "", "NOR"},   {"no", "", "NOR"},   {"nn", "", "NON"},
-    {"lt", "", "LTH"},   {"lv", "", "LVI"},   {"et", "", "ETI"},   {"es", "MX", "ESM"}, {"es", "", "ESN"},
-    {"pt", "BR", "PTB"}, {"pt", "", "PTG"},   {"zh", "TW", "CHT"}, {"zh", "HK", "ZHH"}, {"zh", "", "CHS"},
-    {"ja", "", "JPN"},   {"ko", "", "KOR"},   {"he", "", "HEB"},   {"ar", "", "ARA"},
+    {"ru", "RUS"}, {"en", "ENG"}, {"fr", "FRE"}, {"de", "DEU"}, {"uk", "UKR"}, {"bg", "BUL"}, {"it", "ITA"},
 };
+
+// Every other language, and a system that names none, gets English.
+constexpr const char *kOtherCode = "ENG";
 
 } // namespace
 
@@ -76,17 +68,11 @@ QString SystemLanguage::englishName()
 QString SystemLanguage::threeLetterCode(const QString &posixLocale)
 {
     const Split parts = split(posixLocale);
-    if (parts.language.isEmpty())
-        return {};
     for (const Entry &e : kCodes) {
-        if (parts.language == QLatin1String(e.language)
-            && (*e.territory == '\0' || parts.territory == QLatin1String(e.territory)))
+        if (parts.language == QLatin1String(e.language))
             return QString::fromLatin1(e.code);
     }
-    if (parts.language.size() < 2)
-        return {};
-    const QChar third = parts.territory.isEmpty() ? parts.language.at(1) : parts.territory.at(0);
-    return (parts.language.left(2) + third).toUpper();
+    return QString::fromLatin1(kOtherCode);
 }
 
 QString SystemLanguage::englishName(const QString &posixLocale)

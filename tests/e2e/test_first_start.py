@@ -63,7 +63,7 @@ class FirstStartTest(e2e.VeltraneTestCase):
     def start(self, lang):
         self.folder = self.program_folder()
         # What the build ships: the executable and the modules it loads when needed (web views, sound).
-        self.assertEqual([n for n in self.folder.names() if not n.endswith('.so')], [e2e.PROGRAM_NAME],
+        self.assertEqual([n for n in self.folder.names() if not n.endswith('.so')], [e2e.PROGRAM_NAME, 'lang'],
                          'the copy must start empty')
         self.desk = self.desktop()
         self.prog = self.desk.start_program(self.folder, lang=lang, tz='Europe/Moscow', faketime=START, speed=SLOW,
@@ -112,19 +112,26 @@ class FirstStartTest(e2e.VeltraneTestCase):
             self.assertEqual(language.keys('Form1'), [k for k, _ in FORM1_DEFAULTS])
             self.assertEqual(language.items('Form1'), FORM1_DEFAULTS)
 
-    def test_system_language_outside_the_offered_seven(self):
-        # US English is ENU: it names its own language file, which is created and filled with the Russian texts.
+    def test_us_english_system_speaks_english(self):
+        # Every English system is ENG: the shipped English texts are shown and the first save writes them into
+        # the program's own ENG.ini; the shipped file beside the program stays as it was.
+        shipped_before = self.program_folder().read_bytes('lang/ENG.ini')
         self.start('en_US.UTF-8')
-        self.assertTrue(self.folder.exists('ENU.ini'))
+        self.assertEqual(self.folder.read_bytes('lang/ENG.ini'), shipped_before)
+        self.assertTrue(self.folder.exists('ENG.ini'))
+        self.assertFalse(self.folder.exists('ENU.ini'))
         self.assertFalse(self.folder.exists('RUS.ini'))
 
         settings = self.close_and_read()
         self.assertEqual(settings.keys('Form'), [k for k, _ in FORM_DEFAULTS])
-        self.assertEqual(settings.get('Form', 'language'), 'ENU')
-        self.assertEqual(settings.get('Form', 'N36'), '1', 'the voice item stays on when no language is checked')
-        self.assertEqual(self.folder.ini('ENU.ini').items('Form1'), FORM1_DEFAULTS)
+        self.assertEqual(settings.get('Form', 'language'), 'ENG')
+        self.assertEqual(settings.get('Form', 'N36'), '1')
+        shipped = self.folder.ini('lang/ENG.ini')
+        own = self.folder.ini('ENG.ini')
+        self.assertEqual(own.items('Form1'), shipped.items('Form1') + FORM1_DEFAULTS[-3:])
+        self.assertEqual(own.get('Form1', 'mN1'), 'Exit')
+        self.assertEqual(self.folder.read_bytes('lang/ENG.ini'), shipped_before, 'the shipped file is never written')
         self.assertFalse(self.folder.exists('RUS.ini'))
-
 
 if __name__ == '__main__':
     unittest.main()

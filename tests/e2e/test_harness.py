@@ -67,8 +67,11 @@ class FilesTest(unittest.TestCase):
             shutil.copy('/bin/true', os.path.join(src, 'Veltrane'))
             for name in ('veltrane.ini', 'RUS.ini', 'alarm.cds', 'note1.rtf', 'message7.mp3'):
                 open(os.path.join(src, name), 'w').close()
+            os.mkdir(os.path.join(src, 'lang'))
+            open(os.path.join(src, 'lang', 'RUS.ini'), 'w').close()
             folder = e2e.ProgramFolder(src, dst)
-            self.assertEqual(folder.names(), ['Veltrane'])
+            self.assertEqual(folder.names(), ['Veltrane', 'lang'])
+            self.assertTrue(folder.exists('lang/RUS.ini'), 'the shipped language files are kept')
 
     def test_faketime_leftovers_of_dead_wrappers_are_swept(self):
         dead = subprocess.Popen(['true'])

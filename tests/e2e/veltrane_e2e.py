@@ -346,7 +346,13 @@ class ProgramFolder:
             raise HarnessError(f'no program at {exe}: build the Veltrane target first')
         self.path = os.path.join(parent, PROGRAM_NAME)
         # Only what the build ships: the data a person's own run left in the build folder would spoil a first start.
-        shutil.copytree(source, self.path, symlinks=True, ignore=shutil.ignore_patterns(*USER_DATA))
+        # The user's files lie in the program folder itself; the shipped language files in lang/ are kept.
+        user_data = shutil.ignore_patterns(*USER_DATA)
+
+        def ignore(folder, names):
+            return user_data(folder, names) if os.path.samefile(folder, source) else set()
+
+        shutil.copytree(source, self.path, symlinks=True, ignore=ignore)
         self.executable = os.path.join(self.path, PROGRAM_NAME)
 
     def file(self, name):

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -75,6 +76,8 @@ private slots:
     void refusedSaveNamesTheFile();
     void codeThatIsNotAPlainNameIsRefused();
     void danglingLinkIsNotFollowedOutOfTheFolder();
+    void shippedTextsUnderTheProgramsOwnCopy();
+    void shippedFileThatCannotBeReadIsPassedOver();
 };
 
 void TestLanguageFiles::tablesAreComplete()
@@ -379,6 +382,79 @@ void TestLanguageFiles::danglingLinkIsNotFollowedOutOfTheFolder()
     QVERIFY_THROWS_EXCEPTION(Failure, LanguageFiles::saveLanguage(dir.appDir(), QStringLiteral("ENU"), texts, nullptr));
     QVERIFY(!QFileInfo::exists(target));
     QVERIFY(QFileInfo(dir.path(QStringLiteral("ENU.ini"))).isSymLink());
+}
+
+void TestLanguageFiles::shippedTextsUnderTheProgramsOwnCopy()
+{
+    // The shipped file stands in for the built-in Russian texts; the program's own copy (what the user or an
+    // earlier save left) wins over it, except where that copy holds exactly a Russian built-in text, which is
+    // what a copy written before the language shipped holds in every key. Saves go to the own copy only.
+    TempAppDir dir;
+    QVERIFY(QDir(dir.appDir()).mkdir(QStringLiteral("lang")));
+    const QByteArray shipped = "[Form1]\nmN1=Exit\nDay3=Tuesday\nMoscow=Moscow\nLabel12=Reminder text\n"
+                               "[AboutBox]\nOKButton=Close\nSendMSG8=Error!\n";
+    QVERIFY(dir.write(QStringLiteral("lang/ENG.ini"), shipped));
+
+    struct Row
+    {
+        const char *key, *ownLine, *expected;
+    };
+    const Row rows[] = {
+        {"mN1", "mN1=Quit", "Quit"},           // the user's own word wins
+        {"Day3", nullptr, "Tuesday"},          // not in the copy: shipped
+        {"Moscow", "Moscow=Москва", "Moscow"}, // Russian built-in text in the copy: shipped
+        {"Label12", "Label12=", ""},           // an empty value stays empty
+        {"mCut1", nullptr, "Вырезать"},        // neither file has it: built-in
+        {"Day4", "Day4=Среда", "Среда"},       // nothing shipped for it: the copy's text stands
+    };
+    QByteArray own = "[Form1]\n";
+    for (const Row &r : rows) {
+        if (r.ownLine)
+            own += QByteArray(r.ownLine) + '\n';
+    }
+    QVERIFY(dir.write(QStringLiteral("ENG.ini"), own));
+
+    Window w;
+    LanguageTexts texts(LanguageTexts::Section::Form1);
+    LanguageFiles::loadLanguage(dir.appDir(), QStringLiteral("ENG"), texts, &w.root);
+    for (const Row &r : rows) {
+        QCOMPARE(texts.text(QString::fromLatin1(r.key)), QString::fromUtf8(r.expected));
+    }
+    QCOMPARE(w.n1->text(), QStringLiteral("Quit"));
+    QCOMPARE(w.day3->text(), QStringLiteral("Tuesday"));
+
+    LanguageFiles::saveLanguage(dir.appDir(), QStringLiteral("ENG"), texts, &w.root);
+    QCOMPARE(dir.read(QStringLiteral("lang/ENG.ini")), shipped);
+    const IniFile saved(dir.path(QStringLiteral("ENG.ini")));
+    QCOMPARE(saved.readString(kForm1, QStringLiteral("Day3"), {}), QStringLiteral("Tuesday"));
+    QCOMPARE(saved.readString(kForm1, QStringLiteral("Moscow"), {}), QStringLiteral("Moscow"));
+
+    // The About window: shipped texts without any copy of its section, and no file made for it.
+    LanguageTexts about(LanguageTexts::Section::AboutBox);
+    LanguageFiles::loadAbout(dir.appDir(), QStringLiteral("ENG"), about, nullptr);
+    QCOMPARE(about.text(QStringLiteral("OKButton")), QStringLiteral("Close"));
+    QCOMPARE(about.text(QStringLiteral("GroupBox1")), QStringLiteral("Сообщение автору"));
+    QVERIFY(dir.write(QStringLiteral("lang/ITA.ini"), "[AboutBox]\nOKButton=Chiudi\n"));
+    LanguageFiles::loadAbout(dir.appDir(), QStringLiteral("ITA"), about, nullptr);
+    QCOMPARE(about.text(QStringLiteral("OKButton")), QStringLiteral("Chiudi"));
+    QVERIFY(!dir.exists(QStringLiteral("ITA.ini")));
+
+    // A language the program does not ship keeps the built-in texts, as before.
+    LanguageTexts other(LanguageTexts::Section::Form1);
+    LanguageFiles::loadLanguage(dir.appDir(), QStringLiteral("ENU"), other, nullptr);
+    QCOMPARE(other.text(QStringLiteral("mN1")), QStringLiteral("Выход"));
+}
+
+void TestLanguageFiles::shippedFileThatCannotBeReadIsPassedOver()
+{
+    // Something that is not a regular file where a shipped file should be costs its texts, not the language.
+    TempAppDir dir;
+    QVERIFY(QDir(dir.appDir()).mkpath(QStringLiteral("lang/DEU.ini")));
+    QVERIFY(dir.write(QStringLiteral("DEU.ini"), "[Form1]\nmN1=Beenden\n"));
+    LanguageTexts texts(LanguageTexts::Section::Form1);
+    LanguageFiles::loadLanguage(dir.appDir(), QStringLiteral("DEU"), texts, nullptr);
+    QCOMPARE(texts.text(QStringLiteral("mN1")), QStringLiteral("Beenden"));
+    QCOMPARE(texts.text(QStringLiteral("mN2")), QStringLiteral("Свернуть"));
 }
 
 QTEST_MAIN(TestLanguageFiles)

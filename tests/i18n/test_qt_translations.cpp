@@ -2,6 +2,7 @@
 #include "i18n/QtTranslations.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QTest>
 
 namespace {
@@ -27,8 +28,8 @@ private slots:
                                        << "ru";
         QTest::newRow("menu language, not the system's") << QByteArray("ru_RU.UTF-8") << "ITA"
                                                          << "it";
-        QTest::newRow("the system's own code") << QByteArray("pt_BR.UTF-8") << "PTB"
-                                               << "pt";
+        QTest::newRow("a code of an earlier system mapping") << QByteArray("pt_BR.UTF-8") << "PTB"
+                                                             << "";
         QTest::newRow("another system's code") << QByteArray("ru_RU.UTF-8") << "PTB"
                                                << "";
         QTest::newRow("no code") << QByteArray("C") << ""
@@ -45,6 +46,29 @@ private slots:
         const QString got = QtTranslations::languageOf(code);
         qputenv("LC_ALL", before);
         QCOMPARE(got, language);
+    }
+
+    void everyInterfaceLanguageHasItsOwnQtTexts()
+    {
+        // Each of the seven languages installs a translation of its own: no language falls back to English or
+        // borrows another's (Bulgarian showing Russian, say).
+        QHash<QString, QString> codeOfText;
+        for (const char *c : {"RUS", "ENG", "FRE", "DEU", "UKR", "BUL", "ITA"}) {
+            const QString code = QString::fromLatin1(c);
+            // Qt's texts are English already: its English catalogue may hold nothing to install.
+            const bool installed = QtTranslations::install(code);
+            const QString text = undo();
+            if (code == QLatin1String("ENG")) {
+                QCOMPARE(text, QStringLiteral("&Undo"));
+            } else {
+                QVERIFY2(installed,
+                         qPrintable(code + QStringLiteral(": Qt's translation is missing (qt6-translations-l10n)")));
+                QVERIFY2(text != QStringLiteral("&Undo"), qPrintable(code));
+            }
+            QVERIFY2(!codeOfText.contains(text), qPrintable(code + QLatin1Char(' ') + codeOfText.value(text)));
+            codeOfText.insert(text, code);
+        }
+        QtTranslations::install(QStringLiteral("XYZ"));
     }
 
     void installedTranslationFollowsTheLanguage()

@@ -1,4 +1,4 @@
-// The system language code and name from POSIX locale names, and the Windows-1251 conversion of the files.
+// The interface language code and English name from POSIX locale names, and the Windows-1251 conversion of the files.
 #include "platform/SystemLanguage.h"
 #include "platform/TextCodec.h"
 
@@ -26,22 +26,30 @@ void TestSystemLanguage::code_data()
         const char *tag, *locale, *code, *name;
     };
     const Row rows[] = {
+        // Each shipped language, whatever the territory, codeset or modifier.
         {"ru", "ru_RU.UTF-8", "RUS", "Russian"},
         {"ru bare", "ru", "RUS", "Russian"},
-        {"en_US", "en_US.UTF-8", "ENU", "English"},
+        {"ru_UA", "ru_UA.UTF-8", "RUS", "Russian"},
+        {"en_US", "en_US.UTF-8", "ENG", "English"},
         {"en_GB", "en_GB.ISO-8859-1", "ENG", "English"},
+        {"en_AU", "en_AU", "ENG", "English"},
         {"de", "de_DE@euro", "DEU", "German"},
-        {"de_AT", "de_AT.UTF-8", "DEA", "German"},
-        {"fr", "fr_FR.UTF-8", "FRA", "French"},
+        {"de_AT", "de_AT.UTF-8", "DEU", "German"},
+        {"de_CH", "de_CH.UTF-8", "DEU", "German"},
+        {"fr", "fr_FR.UTF-8", "FRE", "French"},
+        {"fr_CA", "fr_CA.UTF-8", "FRE", "French"},
         {"uk", "uk_UA.UTF-8", "UKR", "Ukrainian"},
-        {"bg", "bg_BG.UTF-8", "BGR", "Bulgarian"},
+        {"bg", "bg_BG.UTF-8", "BUL", "Bulgarian"},
         {"it", "it_IT.UTF-8", "ITA", "Italian"},
-        {"pt_BR", "pt_BR.UTF-8", "PTB", "Portuguese"},
-        {"not in the table", "eo_XX.UTF-8", "EOX", "Esperanto"},
-        {"C", "C", "", ""},
-        {"C.UTF-8", "C.UTF-8", "", ""},
-        {"POSIX", "POSIX", "", ""},
-        {"empty", "", "", ""},
+        {"it_CH", "it_CH.UTF-8", "ITA", "Italian"},
+        // Every other language, and a system that names none, gets English.
+        {"pt_BR", "pt_BR.UTF-8", "ENG", "Portuguese"},
+        {"be", "be_BY.UTF-8", "ENG", "Belarusian"},
+        {"not in the table", "eo_XX.UTF-8", "ENG", "Esperanto"},
+        {"C", "C", "ENG", ""},
+        {"C.UTF-8", "C.UTF-8", "ENG", ""},
+        {"POSIX", "POSIX", "ENG", ""},
+        {"empty", "", "ENG", ""},
     };
     for (const Row &r : rows) {
         QTest::newRow(r.tag) << QString::fromLatin1(r.locale) << QString::fromLatin1(r.code)
@@ -73,6 +81,8 @@ void TestSystemLanguage::environment()
     QCOMPARE(SystemLanguage::englishName(), QStringLiteral("Russian"));
     qputenv("LC_MESSAGES", "de_DE.UTF-8");
     QCOMPARE(SystemLanguage::threeLetterCode(), QStringLiteral("DEU"));
+    qputenv("LC_MESSAGES", "en_US.UTF-8");
+    QCOMPARE(SystemLanguage::threeLetterCode(), QStringLiteral("ENG"));
     qputenv("LC_ALL", savedAll);
     qputenv("LC_MESSAGES", savedMessages);
     qputenv("LANG", savedLang);
