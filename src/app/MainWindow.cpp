@@ -3,10 +3,10 @@
 
 #include "app/AboutWindow.h"
 #include "app/AfterFirstPaint.h"
-#include "app/Autostart.h"
 #include "app/BottomLine.h"
 #include "app/CalendarFeature.h"
 #include "app/DataBackup.h"
+#include "app/DesktopCommands.h"
 #include "app/FolderDialog.h"
 #include "app/NoteMenu.h"
 #include "app/PopupMenuWidget.h"
@@ -17,11 +17,8 @@
 #include "app/StartupLeftovers.h"
 #include "app/StartupSequence.h"
 #include "app/StartupTrace.h"
-#include "app/SystemUtilities.h"
 #include "app/ToolbarPanel.h"
 #include "app/TrayIcon.h"
-#include "app/UtilityHotKeys.h"
-#include "app/WebLinks.h"
 #include "app/WindowBehaviourWidget.h"
 #include "app/WindowShape.h"
 #include "calendar/CalendarPanel.h"
@@ -60,7 +57,6 @@
 #include "platform/Sound.h"
 #include "platform/SystemClock.h"
 #include "platform/SystemLanguage.h"
-#include "platform/X11HotKeyManager.h"
 #include "store/DataSet.h"
 #include "store/ProgramTables.h"
 
@@ -113,10 +109,6 @@ struct MainWindow::Parts
     WebEngineLoader webViews{QCoreApplication::applicationDirPath() + QLatin1Char('/')};
     std::unique_ptr<BannersView> banners;
     std::unique_ptr<InstallerDownloadView> installer;
-
-    X11HotKeyManager hotKeyManager;
-    SystemUtilities utilities;
-    UtilityHotKeys hotKeys{&hotKeyManager, &shell, &utilities};
 };
 
 MainWindow::MainWindow(ProgramEnd &end, QWidget *parent)
@@ -147,7 +139,18 @@ MainWindow::MainWindow(ProgramEnd &end, QWidget *parent)
     createSurface();
     StartupTrace::mark(QStringLiteral("surface"));
     createShell();
-    wireShellCommands();
+    DesktopCommands::Context desktop;
+    desktop.shell = m_services.shell;
+    desktop.appDir = [this] {
+        return m_values.appDir;
+    };
+    desktop.siteUrl = [this] {
+        return m_parts->addresses.siteUrl;
+    };
+    desktop.reportFailure = [this](const QString &text) {
+        reportFailure(text);
+    };
+    m_desktop = new DesktopCommands(m_menu, std::move(desktop), this);
     wireBackup();
     addStartupSteps();
     StartupTrace::mark(QStringLiteral("shell"));
@@ -483,9 +486,7 @@ void MainWindow::addStartupSteps()
         // Looked for once the window is on the screen: only the menu and the hot keys need them, and the search
         // reads every folder on PATH.
         AfterFirstPaint::run(this, [this] {
-            m_parts->utilities.find();
-            for (SystemUtilities::Utility u : SystemUtilities::all())
-                m_menu->item(SystemUtilities::itemName(u))->setVisible(m_parts->utilities.found(u));
+            m_desktop->findUtilities();
         });
     });
     s.add(QStringLiteral("tables"),
@@ -553,29 +554,6 @@ void MainWindow::wireWebWindows(const QList<WebPageWindow *> &windows)
     openItem(MenuItem::VideoThirdProvider, windows.at(2), WebAddresses::UtroInvestor);
 }
 
-void MainWindow::wireShellCommands()
-{
-    for (SystemUtilities::Utility u : SystemUtilities::all()) {
-        connect(m_menu->item(SystemUtilities::itemName(u)), &QAction::triggered, this, [this, u] {
-            m_parts->hotKeys.start(u);
-        });
-    }
-    // The browser's answer is not awaited: an address that cannot be reached says nothing here.
-    for (const QString &name : WebLinks::itemNames()) {
-        connect(m_menu->item(name), &QAction::triggered, this, [this, name] {
-            m_services.shell->open(WebLinks::address(name, m_parts->addresses.siteUrl).toString());
-        });
-    }
-    // A click toggles the mark first; the mark stays as toggled even when the entry cannot be written.
-    connect(m_menu->item(QLatin1String(MenuItem::StartWithSession)), &QAction::triggered, this, [this](bool checked) {
-        try {
-            Autostart(m_values.appDir).apply(checked);
-        } catch (const Failure &f) {
-            reportFailure(f.text());
-        }
-    });
-}
-
 void MainWindow::wireBackup()
 {
     auto parts = [this] {
@@ -628,7 +606,7 @@ void MainWindow::reopenTablesAfterRestore()
 
 void MainWindow::addHotKeys()
 {
-    m_parts->hotKeys.addHotKeys();
+    m_desktop->addHotKeys();
 }
 
 void MainWindow::readSettings()

@@ -16,6 +16,7 @@ class QTextEdit;
 class CalendarFeature;
 class CalendarPanel;
 class DataSet;
+class DesktopCommands;
 class ClockFaceView;
 class PhoneBookPanel;
 class QuickNotes;
@@ -72,7 +73,6 @@ private:
     QList<QWidget *> panels() const;
     void createMenuAndTray();
     void createVoiceAndScheduler();
-    void wireShellCommands();
     void wireBackup();
     void closeTablesForRestore();
     void reopenTablesAfterRestore();
@@ -105,6 +105,7 @@ private:
     PlannerPanel *m_eventPanel = nullptr;
     CalendarPanel *m_calendarPanel = nullptr;
     CalendarFeature *m_calendar = nullptr;
+    DesktopCommands *m_desktop = nullptr;
     /// The "round corners" step has run: panels made later get the same left corners.
     bool m_cornersRounded = false;
     QuickNotes *m_quickNotes = nullptr;
