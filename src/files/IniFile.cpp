@@ -178,11 +178,6 @@ int IniFile::findKey(const QStringList &lines, const QString &section, const QSt
     return -1;
 }
 
-bool IniFile::keyExists(const QString &section, const QString &key) const
-{
-    return findKey(readLines(nullptr), section, key, nullptr) >= 0;
-}
-
 QList<QPair<QString, int>> IniFile::sectionKeys(const QStringList &lines, const QString &section)
 {
     QList<QPair<QString, int>> result;

@@ -35,7 +35,6 @@ public:
 
     QString path() const { return m_path; }
 
-    bool keyExists(const QString &section, const QString &key) const;
     /// Keys of the section in file order (as spelled in the file).
     QStringList keys(const QString &section) const;
 

@@ -40,7 +40,6 @@ public:
     /// The held text; the default until read or set. Empty for a key the section does not have.
     QString text(const QString &key) const;
     void setText(const QString &key, const QString &value);
-    bool hasKey(const QString &key) const { return m_texts.contains(key); }
     /// Every text back to its default.
     void reset();
 

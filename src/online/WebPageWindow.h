@@ -37,7 +37,6 @@ public:
     void open();
     /// `VideoProvider` (the video window): "InstaForex", "MaxiForex" or "UtroInvestor"; read at each showing.
     void setVideoProvider(const QString &provider) { m_videoProvider = provider; }
-    QString videoProvider() const { return m_videoProvider; }
 
     /// The page view (calendar, forecast) or video view, and the running line; nothing while there is none.
     WebView *pageView() const { return m_pageWidget ? m_pageView : nullptr; }

@@ -24,9 +24,8 @@ class QToolButton;
 /*
  * Wiring (the main window):
  *   auto *panel = new PlannerPanel(&alarm, &scheduler, services, this);   // 481 x 290 at 0, 0, hidden
- *   panel->setTexts(PlannerTexts(lookup)); panel->retranslate();         // after every language load
- *   panel->setShowPanel([this] { speedButton3Click(); });                 // view switch used by newEventWithText
- *   connect(panel, &PlannerPanel::label12CaptionChanged, ...);            // keeps the language object in step
+ *   panel->retranslate();                                                 // after every language load
+ *   panel->setShowPanel([this] { toolbar->showView(View::Events); });     // used by newEventWithText
  *   notes/phone book: panel->newEventWithText(text);
  *
  * Editing mode follows the navigator: after insert and edit the scheduler's timer stops and the editor
@@ -42,8 +41,6 @@ public:
 
     PlannerPanel(DataSet *alarm, AlarmTimer *scheduler, const Services &services, QWidget *parent = nullptr);
 
-    /// The language texts; until they are set the panel uses the scheduler's.
-    void setTexts(const PlannerTexts &texts) { m_texts = texts; }
     /// Captions and lists from the language: the kind list selects item 0, the unit list item 2.
     void retranslate();
     /// The view switch of the planner's toolbar button, run by newEventWithText.

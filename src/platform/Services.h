@@ -1,4 +1,4 @@
-// The outside facilities handed to every room: real ones wired in main, fakes in tests.
+// The outside facilities handed to every room: the real ones made by the main window, fakes in tests.
 #pragma once
 
 class Clock;

@@ -135,14 +135,6 @@ void TableFileCopy::copy(const QString &source, const QString &target, const QSt
     }
 }
 
-void TableFileCopy::verify(const QString &path)
-{
-    Connection db = openSource(path);
-    const QString problem = integrityProblem(db.get());
-    if (!problem.isEmpty())
-        throw sourceFailure(path, QStringLiteral("is not a sound table file (%1)").arg(problem));
-}
-
 void TableFileCopy::verifyFields(const QString &path, const QString &table, const QStringList &fields,
                                  const QString &reportedPath)
 {

@@ -16,10 +16,6 @@ namespace TableFileCopy {
 /// under a temporary one); `target` itself when empty.
 void copy(const QString &source, const QString &target, const QString &reportedTarget = {});
 
-/// SQLite's integrity check of a table file, opened read-only. Throws Failure naming the file when it
-/// cannot be read, is not a table file, or is damaged.
-void verify(const QString &path);
-
 /// Whether the table file at `path`, opened read-only, holds the table `table` with every one of `fields`
 /// (names compared without regard to case, as the store finds its fields). Throws Failure naming
 /// `reportedPath` (`path` when empty) when it cannot be read or lacks the table or a field: a sound file of
