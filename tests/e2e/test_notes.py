@@ -17,6 +17,18 @@ SETTINGS = '[Form]\r\nN36=0\r\n'
 NOTE1_BUTTON = (478 + 15, 141 + 17)
 
 
+def type_into_note1(desk, geo, text):
+    desk.click(geo.x + NOTE1_BUTTON[0], geo.y + NOTE1_BUTTON[1])
+    desk.click(geo.x + 200, geo.y + 100)
+    desk.run(['xdotool', 'type', '--delay', '30', text])
+
+
+def touch_note1(desk, geo):
+    """A change that leaves the text as it was: the note counts as edited and is written at the end."""
+    type_into_note1(desk, geo, 'x')
+    desk.run(['xdotool', 'key', 'BackSpace'])
+
+
 def rtf_text_ok(data):
     return data.lstrip().startswith(b'{\\rtf') and data.rstrip(b'\0\r\n ').endswith(b'}')
 
@@ -29,9 +41,7 @@ class NotesTest(e2e.VeltraneTestCase):
         return desk, prog, desk.geometry(window)
 
     def type_into_note1(self, desk, geo, text):
-        desk.click(geo.x + NOTE1_BUTTON[0], geo.y + NOTE1_BUTTON[1])
-        desk.click(geo.x + 200, geo.y + 100)
-        desk.run(['xdotool', 'type', '--delay', '30', text])
+        type_into_note1(desk, geo, text)
 
     def test_typed_note_survives_the_end_and_a_restart(self):
         folder = self.program_folder()
@@ -69,7 +79,8 @@ class NotesTest(e2e.VeltraneTestCase):
 
     def test_a_note_that_did_not_load_is_left_alone_and_the_other_saves_go_on(self):
         # note1.rtf a dangling link: not read at start, so never written; notes 2 to 4 keep their text.
-        # note2.rtf a folder after the start: its save fails, notes 3 and 4 and the settings are still written.
+        # note1.rtf typed into, then a folder: its save fails and is reported once; notes 2 to 4 (untouched) are
+        # not written, and the settings are still written.
         folder = self.program_folder()
         folder.write_services()
         folder.write('veltrane.ini', SETTINGS.encode())
@@ -88,16 +99,19 @@ class NotesTest(e2e.VeltraneTestCase):
 
         os.remove(folder.file('note1.rtf'))
         desk, prog, geo = self.start(folder)
-        os.remove(folder.file('note2.rtf'))
-        os.mkdir(folder.file('note2.rtf'))
+        self.type_into_note1(desk, geo, 'lost')
+        if os.path.lexists(folder.file('note1.rtf')):
+            os.remove(folder.file('note1.rtf'))
+        os.mkdir(folder.file('note1.rtf'))
         os.remove(folder.file('veltrane.ini'))
+        e2e.wait_until(lambda: 'note1.rtf' in prog.output(), 60, what='the failed save of note 1 reported')
         self.assertEqual(prog.terminate(timeout=20), 0)
-        self.assertTrue(os.path.isdir(folder.file('note2.rtf')))
-        for i in (1, 3, 4):
-            self.assertTrue(rtf_text_ok(folder.read_bytes(f'note{i}.rtf')))
+        self.assertTrue(os.path.isdir(folder.file('note1.rtf')))
+        for i in (2, 3, 4):
+            self.assertIn(b'kept %d' % i, folder.read_bytes(f'note{i}.rtf'))
         self.assertIn('Form', folder.ini('veltrane.ini').section_names(), 'the settings were written after it')
         reports = [line for line in prog.output().splitlines()
-                   if 'note2.rtf' in line and 'reported already' not in line]
+                   if 'note1.rtf' in line and 'reported already' not in line]
         self.assertEqual(len(reports), 1, prog.output())
 
 
@@ -120,12 +134,15 @@ class LibreOfficeTest(e2e.VeltraneTestCase):
         folder = self.program_folder()
         folder.write_services()
         folder.write('veltrane.ini', SETTINGS.encode())
+        folder.write('note1.rtf', WINDOWS_NOTE)
         folder.write('note2.rtf', WINDOWS_NOTE)
         desk = self.desktop()
         prog = desk.start_program(folder, wrap=e2e.OFFLINE)
-        prog.wait_main_window()
+        geo = desk.geometry(prog.wait_main_window())
+        touch_note1(desk, geo)
         self.assertEqual(prog.terminate(timeout=20), 0)
-        ours = folder.read_bytes('note2.rtf')
+        self.assertEqual(folder.read_bytes('note2.rtf'), WINDOWS_NOTE, 'a note nobody changed is not written')
+        ours = folder.read_bytes('note1.rtf')
         self.assertNotEqual(ours, WINDOWS_NOTE, 'the program wrote the note itself')
         self.assertTrue(rtf_text_ok(ours))
 
