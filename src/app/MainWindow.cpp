@@ -675,8 +675,9 @@ void MainWindow::wireNotes()
                })
             .text(QStringLiteral("Combobox2Items0"));
     });
+    // A note that cannot be written is told once: by the autosave, or at the end, not by both.
     m_quickNotes->setReportFailure([this](const QString &text) {
-        reportFailure(text);
+        reportSaveFailure(text);
     });
     NoteMenu::wire(
         m_menu, m_quickNotes,
