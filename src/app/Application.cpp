@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "app/AfterFirstPaint.h"
+#include "app/CommandLine.h"
 #include "app/MainWindow.h"
 #include "app/ProgramEnd.h"
 #include "app/StartupTrace.h"
@@ -98,6 +99,13 @@ bool Application::notify(QObject *receiver, QEvent *event)
 int Application::run(int argc, char **argv)
 {
     StartupTrace::mark(QStringLiteral("main"));
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (const CommandLine::Answer answer = CommandLine::read(arguments); !answer.start) {
+        CommandLine::print(answer);
+        return answer.status;
+    }
     WebEngineLoader::prepareEnvironment();
     std::optional<XcbImagesInRequests> imagesInRequests(std::in_place);
     // After the variables above are set and ended before they are removed: the load reads the environment.
