@@ -144,15 +144,13 @@ int Application::run(int argc, char **argv)
     // Before the display: a second start hands over to the running copy and ends without a window.
     SingleCopyGuard guard(programFolder());
     switch (guard.claim(HandOverWait)) {
-    case SingleCopyGuard::Start::OtherShown:
-        return 0;
+    case SingleCopyGuard::Start::OtherShown: return 0;
     case SingleCopyGuard::Start::OtherSilent:
         std::fprintf(stderr, "Veltrane: another copy runs on the data in %s and does not answer\n",
                      qPrintable(programFolder()));
         return 1;
     case SingleCopyGuard::Start::Own:
-    case SingleCopyGuard::Start::Unguarded:
-        break;
+    case SingleCopyGuard::Start::Unguarded: break;
     }
     StartupTrace::mark(QStringLiteral("one copy"));
     WebEngineLoader::prepareEnvironment();

@@ -26,8 +26,8 @@ Answer read(const QStringList &arguments)
     Answer answer;
     // Every argument is checked first: "--help --bogus" is a mistake, not a request for help.
     for (const QString &argument : arguments) {
-        if (argument == QLatin1String("-h") || argument == QLatin1String("--help")
-            || argument == QLatin1String("-v") || argument == QLatin1String("--version"))
+        if (argument == QLatin1String("-h") || argument == QLatin1String("--help") || argument == QLatin1String("-v")
+            || argument == QLatin1String("--version"))
             continue;
         // Shown quoted and cut short: the argument may be anything, even lines of text.
         QString shown = argument.left(60);

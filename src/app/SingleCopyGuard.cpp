@@ -90,12 +90,11 @@ SingleCopyGuard::SingleCopyGuard(const QString &dataFolder, const QString &meeti
     const QString folder = QFileInfo(dataFolder).canonicalFilePath().isEmpty()
                                ? QDir::cleanPath(QFileInfo(dataFolder).absoluteFilePath())
                                : QFileInfo(dataFolder).canonicalFilePath();
-    const QString name = QStringLiteral("veltrane-%1-%2")
-                             .arg(::getuid())
-                             .arg(QString::fromLatin1(
-                                 QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256)
-                                     .toHex()
-                                     .left(24)));
+    const QString name
+        = QStringLiteral("veltrane-%1-%2")
+              .arg(::getuid())
+              .arg(QString::fromLatin1(
+                  QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(24)));
     m_base = (meetingFolder.isEmpty() ? meetingFolderFor(name) : meetingFolder) + QLatin1Char('/') + name;
 }
 
@@ -124,8 +123,8 @@ SingleCopyGuard::Start SingleCopyGuard::claim(std::chrono::milliseconds wait)
         }
         if (asking < 0)
             asking = connectTo(socketPath());
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             break;
         const int slice = static_cast<int>(std::min<long long>(left.count(), LookAgainMs));
@@ -161,8 +160,8 @@ bool SingleCopyGuard::listen()
     m_listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     const sockaddr_un address = addressOf(socketPath());
     const mode_t before = ::umask(0077);
-    const bool bound = m_listenFd >= 0
-                       && ::bind(m_listenFd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0;
+    const bool bound
+        = m_listenFd >= 0 && ::bind(m_listenFd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0;
     ::umask(before);
     if (!bound || ::listen(m_listenFd, static_cast<int>(MaxClients)) != 0) {
         qWarning("Veltrane: a second start cannot reach this copy: %s: %s", path.constData(), std::strerror(errno));

@@ -17,17 +17,16 @@ class SingleCopyGuard : public QObject
     Q_OBJECT
 public:
     enum class Start {
-        Own,          ///< this copy runs: nobody else holds the folder
-        OtherShown,   ///< a running copy answered and shows its window: this one ends
-        OtherSilent,  ///< a copy holds the folder and did not answer within the wait
-        Unguarded,    ///< the lock could not be made (a broken runtime folder): this copy runs unguarded
+        Own,         ///< this copy runs: nobody else holds the folder
+        OtherShown,  ///< a running copy answered and shows its window: this one ends
+        OtherSilent, ///< a copy holds the folder and did not answer within the wait
+        Unguarded,   ///< the lock could not be made (a broken runtime folder): this copy runs unguarded
     };
     Q_ENUM(Start)
 
     /// dataFolder: the folder whose files the copy writes. meetingFolder: where the lock and the socket live
     /// (private to the user); empty: the user's runtime folder, else the temporary folder.
-    explicit SingleCopyGuard(const QString &dataFolder, const QString &meetingFolder = {},
-                             QObject *parent = nullptr);
+    explicit SingleCopyGuard(const QString &dataFolder, const QString &meetingFolder = {}, QObject *parent = nullptr);
     ~SingleCopyGuard() override;
 
     /// Without an event loop: takes the folder when free (no wait at all), else asks the copy that holds it to

@@ -30,8 +30,8 @@ void TestCommandLine::answers_data()
         << QStringList{QStringLiteral("--version"), QStringLiteral("--help")} << false << 0 << false << version;
     QTest::newRow("unknown option") << QStringList{QStringLiteral("--bogus")} << false << 2 << true
                                     << QStringLiteral("Veltrane: unknown argument \"--bogus\"");
-    QTest::newRow("a plain argument, such as a file") << QStringList{QStringLiteral("notes.rtf")} << false << 2
-                                                      << true << QStringLiteral("Veltrane: unknown argument");
+    QTest::newRow("a plain argument, such as a file") << QStringList{QStringLiteral("notes.rtf")} << false << 2 << true
+                                                      << QStringLiteral("Veltrane: unknown argument");
     QTest::newRow("an unknown one spoils a request for help")
         << QStringList{QStringLiteral("--help"), QStringLiteral("-x")} << false << 2 << true
         << QStringLiteral("Veltrane: unknown argument \"-x\"");

@@ -18,8 +18,7 @@ using Start = SingleCopyGuard::Start;
 namespace {
 
 /// A later start in its own thread (it waits without an event loop), while this thread serves the first copy.
-std::future<Start> startAnother(const QString &dataFolder, const QString &meetingFolder,
-                                std::chrono::milliseconds wait)
+std::future<Start> startAnother(const QString &dataFolder, const QString &meetingFolder, std::chrono::milliseconds wait)
 {
     return std::async(std::launch::async, [=] {
         SingleCopyGuard later(dataFolder, meetingFolder);
@@ -81,13 +80,21 @@ void TestSingleCopy::secondStartHasTheFirstShownAndEnds()
 
     // The same folder named another way is the same folder.
     auto second = startAnother(m_data->path() + QStringLiteral("/./"), m_meeting->path(), 20s);
-    QVERIFY(QTest::qWaitFor([&] { return ready(second); }, 30000));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return ready(second);
+        },
+        30000));
     QCOMPARE(second.get(), Start::OtherShown);
     QCOMPARE(shown.count(), 1);
 
     // It stays the owner for every later start.
     auto third = startAnother(m_data->path(), m_meeting->path(), 20s);
-    QVERIFY(QTest::qWaitFor([&] { return ready(third); }, 30000));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return ready(third);
+        },
+        30000));
     QCOMPARE(third.get(), Start::OtherShown);
     QCOMPARE(shown.count(), 2);
 }
@@ -111,7 +118,11 @@ void TestSingleCopy::socketLeftByAKilledCopyStopsNothing()
     QSignalSpy shown(&first, &SingleCopyGuard::showRequested);
     // And the new owner is reachable under the same name.
     auto second = startAnother(m_data->path(), m_meeting->path(), 20s);
-    QVERIFY(QTest::qWaitFor([&] { return ready(second); }, 30000));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return ready(second);
+        },
+        30000));
     QCOMPARE(second.get(), Start::OtherShown);
     QCOMPARE(shown.count(), 1);
 }
@@ -139,7 +150,11 @@ void TestSingleCopy::endingCopyHandsOverWithinTheWait()
     QTest::qWait(300);
     QVERIFY(!ready(successor));
     old.reset();
-    QVERIFY(QTest::qWaitFor([&] { return ready(successor); }, 30000));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return ready(successor);
+        },
+        30000));
     QCOMPARE(successor.get(), Start::Own);
     QCOMPARE(shown.count(), 0);
 }
