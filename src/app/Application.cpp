@@ -1,19 +1,25 @@
 #include "app/Application.h"
 
 #include "app/AfterFirstPaint.h"
+#include "app/CommandLine.h"
 #include "app/MainWindow.h"
 #include "app/ProgramEnd.h"
+#include "app/SingleCopyGuard.h"
 #include "app/StartupTrace.h"
+#include "app/WindowBehaviourWidget.h"
 #include "online/WebEngineLoader.h"
 #include "platform/Failure.h"
 #include "platform/FontConfigWarmUp.h"
 #include "platform/XcbImageTransport.h"
 
+#include <QFileInfo>
 #include <QHelpEvent>
 #include <QMessageBox>
 #include <QProxyStyle>
 #include <QSet>
 #include <QToolTip>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -70,6 +76,28 @@ void markFirstPaint(QObject *receiver)
     }
 }
 
+/// How long a start waits for a copy that is ending (a language switch or a restore starts its successor
+/// before its last saves) to let go of the data folder.
+constexpr std::chrono::seconds HandOverWait{10};
+
+/// The data folder, the program's own, known without the application object.
+QString programFolder()
+{
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
+}
+
+/// The window comes forward the way the tray icon's double click brings it.
+void showLikeFromTheTray(QWidget &window)
+{
+    if (auto *behaviour = window.findChild<WindowBehaviourWidget *>()) {
+        behaviour->showFromTray();
+        return;
+    }
+    window.showNormal();
+    window.raise();
+    window.activateWindow();
+}
+
 } // namespace
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
@@ -77,6 +105,14 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     setApplicationName(QStringLiteral("Veltrane"));
     setQuitOnLastWindowClosed(false);
     setStyle(new HintTimingStyle);
+}
+
+bool Application::event(QEvent *event)
+{
+    const bool handled = QApplication::event(event);
+    if (event->type() == QEvent::Quit && event->isAccepted())
+        emit ending();
+    return handled;
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)
@@ -98,6 +134,25 @@ bool Application::notify(QObject *receiver, QEvent *event)
 int Application::run(int argc, char **argv)
 {
     StartupTrace::mark(QStringLiteral("main"));
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (const CommandLine::Answer answer = CommandLine::read(arguments); !answer.start) {
+        CommandLine::print(answer);
+        return answer.status;
+    }
+    // Before the display: a second start hands over to the running copy and ends without a window.
+    SingleCopyGuard guard(programFolder());
+    switch (guard.claim(HandOverWait)) {
+    case SingleCopyGuard::Start::OtherShown: return 0;
+    case SingleCopyGuard::Start::OtherSilent:
+        std::fprintf(stderr, "Veltrane: another copy runs on the data in %s and does not answer\n",
+                     qPrintable(programFolder()));
+        return 1;
+    case SingleCopyGuard::Start::Own:
+    case SingleCopyGuard::Start::Unguarded: break;
+    }
+    StartupTrace::mark(QStringLiteral("one copy"));
     WebEngineLoader::prepareEnvironment();
     std::optional<XcbImagesInRequests> imagesInRequests(std::in_place);
     // After the variables above are set and ended before they are removed: the load reads the environment.
@@ -106,6 +161,16 @@ int Application::run(int argc, char **argv)
     fontConfig.reset();
     imagesInRequests.reset();
     StartupTrace::mark(QStringLiteral("application"));
+    // A copy that ends answers no more: the next start waits for its lock, released after its last save (the
+    // guard outlives the window). The answers stop before the application object goes.
+    guard.serve();
+    connect(&app, &Application::ending, &guard, &SingleCopyGuard::stopServing);
+    connect(&app, &QCoreApplication::aboutToQuit, &guard, &SingleCopyGuard::stopServing);
+    struct StopServing
+    {
+        SingleCopyGuard &guard;
+        ~StopServing() { guard.stopServing(); }
+    } stopServing{guard};
     // Watched before anything else, so that SIGTERM during the start-up (or its error box) is not lost.
     ProgramEnd end;
     // Creating the main window runs its start-up steps; it then creates the other windows in their order.
@@ -114,6 +179,10 @@ int Application::run(int argc, char **argv)
     if (end.isRequested())
         return 0;
     StartupTrace::mark(QStringLiteral("main window"));
+    connect(&guard, &SingleCopyGuard::showRequested, &app, &Application::anotherStartAsked);
+    connect(&app, &Application::anotherStartAsked, &window, [&window] {
+        showLikeFromTheTray(window);
+    });
     window.show();
     StartupTrace::mark(QStringLiteral("shown"));
     // Nothing of these shows at the start: they come once the window is on the screen.

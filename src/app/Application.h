@@ -1,4 +1,5 @@
-// The application object: title, failure handler, the seven windows in their order, and the loop.
+// The application object: command line, one copy per data folder, title, failure handler, the seven windows
+// in their order, and the loop.
 #pragma once
 
 #include <QApplication>
@@ -13,4 +14,13 @@ public:
 
     /// Failures that no step handles reach the user in a message box titled "Veltrane"; the program goes on.
     bool notify(QObject *receiver, QEvent *event) override;
+
+signals:
+    /// Another start of the program asked for this copy's window.
+    void anotherStartAsked();
+    /// The program is told to end (a quit that nobody refused); the main loop ends next.
+    void ending();
+
+protected:
+    bool event(QEvent *event) override;
 };
