@@ -32,12 +32,9 @@ bool SmtpReplyReader::feed(const QByteArray &bytes)
     }
     m_buffer.remove(0, start);
     // A reply begins with three digits: anything else is known at once, without waiting for a line end.
-    if (!m_buffer.isEmpty() && (m_buffer.at(0) == 0x16 || m_buffer.at(0) == 0x15))
-        return fail(QStringLiteral("The mail server answers in TLS on this port (SmtpTls=implicit speaks TLS from "
-                                   "the start)"));
-    for (qsizetype i = 0; i < qMin<qsizetype>(3, m_buffer.size()); ++i)
-        if (m_buffer.at(i) < '0' || m_buffer.at(i) > '9')
-            return takeLine(m_buffer.left(3));
+    // A CR at the end may be the first half of the line's end: it is judged with the line.
+    if (const QString why = badStart(m_buffer.endsWith('\r') ? m_buffer.chopped(1) : m_buffer); !why.isEmpty())
+        return fail(why);
     // One byte more than a line may hold: the CR of a line whose LF is still on its way.
     if (m_buffer.size() > MaxLineLength + 1)
         return fail(QStringLiteral("The mail server sent a reply line longer than %1 bytes").arg(MaxLineLength));
@@ -46,12 +43,10 @@ bool SmtpReplyReader::feed(const QByteArray &bytes)
 
 bool SmtpReplyReader::takeLine(const QByteArray &line)
 {
-    const auto isDigit = [&line](int i) {
-        return line.at(i) >= '0' && line.at(i) <= '9';
-    };
-    if (line.size() < 3 || !isDigit(0) || !isDigit(1) || !isDigit(2)
-        || (line.size() > 3 && line.at(3) != ' ' && line.at(3) != '-'))
-        return fail(QStringLiteral("The mail server sent a malformed reply: %1").arg(QString::fromUtf8(line.left(80))));
+    if (const QString why = badStart(line); !why.isEmpty())
+        return fail(why);
+    if (line.size() < 3 || (line.size() > 3 && line.at(3) != ' ' && line.at(3) != '-'))
+        return fail(malformed(line.left(4)));
     const int code = line.left(3).toInt();
     if (!m_current.lines.isEmpty() && code != m_current.code)
         return fail(QStringLiteral("The mail server changed the reply code inside one reply (%1, then %2)")
@@ -69,6 +64,24 @@ bool SmtpReplyReader::takeLine(const QByteArray &line)
     m_replies << m_current;
     m_current = Reply();
     return true;
+}
+
+QString SmtpReplyReader::malformed(const QByteArray &start)
+{
+    return QStringLiteral("The mail server sent a malformed reply: %1").arg(QString::fromUtf8(start));
+}
+
+QString SmtpReplyReader::badStart(const QByteArray &start)
+{
+    // The same answer whether the bytes came in one piece or a byte at a time: only what the first bytes
+    // already prove is quoted.
+    if (!start.isEmpty() && (start.at(0) == 0x16 || start.at(0) == 0x15))
+        return QStringLiteral("The mail server answers in TLS on this port (SmtpTls=implicit speaks TLS from "
+                              "the start)");
+    for (qsizetype i = 0; i < qMin<qsizetype>(3, start.size()); ++i)
+        if (start.at(i) < '0' || start.at(i) > '9')
+            return malformed(start.left(i + 1));
+    return {};
 }
 
 bool SmtpReplyReader::fail(const QString &why)

@@ -44,6 +44,9 @@ public:
 private:
     bool takeLine(const QByteArray &line);
     bool fail(const QString &why);
+    static QString malformed(const QByteArray &start);
+    /// Why bytes that begin a line cannot begin a reply; empty while they still can.
+    static QString badStart(const QByteArray &start);
 
     QByteArray m_buffer;
     Reply m_current;
