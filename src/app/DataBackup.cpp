@@ -52,19 +52,8 @@ QString besideName(const QString &path, const char *suffix)
     return info.dir().filePath(QLatin1Char('.') + info.fileName() + QLatin1String(suffix));
 }
 
-bool renameOver(const QString &from, const QString &to)
-{
-    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
-
-void syncFolder(const QString &folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
+using SafeFile::renameOver;
+using SafeFile::syncFolder;
 
 /// Copies `source` to `temporary`, which becomes `target` once the caller renames it; checked before the
 /// call returns. Failures name `source` or `target`, never the temporary name.

@@ -22,19 +22,8 @@ Failure unableToWrite(const QString &path)
     return Failure(QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(path)));
 }
 
-bool renameOver(const QString &from, const QString &to)
-{
-    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
-
-void syncFolder(const QString &folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
+using SafeFile::renameOver;
+using SafeFile::syncFolder;
 
 /// A name the journal may give: one file right in the program folder, never a way out of it.
 bool isPlainName(const QString &name)

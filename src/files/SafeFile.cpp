@@ -59,16 +59,20 @@ bool writeAll(int fd, const QByteArray &bytes)
     return true;
 }
 
-// The folder holding path, so that the rename itself reaches the disk.
-void syncFolderOf(const QByteArray &native)
+void syncFolderPath(const QByteArray &folder)
 {
-    const qsizetype slash = native.lastIndexOf('/');
-    const QByteArray folder = slash <= 0 ? QByteArray(slash == 0 ? "/" : ".") : native.left(slash);
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
     }
+}
+
+// The folder holding path, so that the rename itself reaches the disk.
+void syncFolderOf(const QByteArray &native)
+{
+    const qsizetype slash = native.lastIndexOf('/');
+    syncFolderPath(slash <= 0 ? QByteArray(slash == 0 ? "/" : ".") : native.left(slash));
 }
 
 mode_t processUmask()
@@ -230,3 +234,13 @@ void createNew(const QString &path, const QByteArray &bytes)
 }
 
 } // namespace SafeFile
+
+bool SafeFile::renameOver(const QString &from, const QString &to)
+{
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+void SafeFile::syncFolder(const QString &folder)
+{
+    syncFolderPath(QFile::encodeName(folder));
+}

@@ -44,4 +44,10 @@ bool isRegularFile(const QString &path);
 /// which counts for root too, who may write anything), or this process may not. False when nothing is there.
 bool isReadOnly(const QString &path);
 
+/// rename(2): `from` takes the place of `to` in one step, replacing it when it exists. False when refused.
+bool renameOver(const QString &from, const QString &to);
+
+/// Flushes the folder's entries to disk, so that renames inside it survive a power cut. Nothing is reported.
+void syncFolder(const QString &folder);
+
 } // namespace SafeFile
